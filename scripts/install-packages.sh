@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Rukna builds, runs and is tested with.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ ccache clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+  postgresql unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc
+  libxlsxwriter-dev libsodium-dev libbenchmark-dev fonts-noto-core python3
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

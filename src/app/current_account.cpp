@@ -1,0 +1,3 @@
+#include "app/current_account.h"
+
+AccountRecord CurrentAccount;

@@ -1,0 +1,134 @@
+#include "app/form_main.h"
+
+#include "app/current_account.h"
+#include "app/menu_gate.h"
+#include "util/dialogs.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QResizeEvent>
+
+FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Rukna  15"));
+    setWindowIcon(QIcon(QStringLiteral(":/rukna.png")));
+    resize(1000, 680);
+    setMinimumSize(640, 420);
+
+    image1_ = new QLabel(this);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setPixmap(QPixmap(QStringLiteral(":/background.png")));
+    image1_->setScaledContents(true);
+    image1_->lower();
+    buildMenus();
+}
+
+void FormMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The picture covers the whole window, from its top-left corner, at any size.
+    image1_->setGeometry(0, 0, width(), height());
+    image1_->lower();
+}
+
+QAction* FormMain::addCommand(QMenu* menu, const char* name, const QString& caption,
+                              void (FormMain::*slot)()) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void FormMain::buildMenus() {
+    const auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+        QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+
+    QMenu* login = submenu(nullptr, "MnuLoginMneu", QStringLiteral("التسجيل"));
+    addCommand(login, "MnuLogintoapp", QStringLiteral("تسجيل الدخول"), &FormMain::openLogin);
+    addCommand(login, "MNUMyAccount", QStringLiteral("حسابي"), &FormMain::openMyAccount);
+
+    QMenu* pharmacies = submenu(nullptr, "MnuPharmacies", QStringLiteral("صيدليات"));
+    addCommand(pharmacies, "mnuBestDisk", QStringLiteral("اوردر شراء"), &FormMain::openDiscountSearch);
+    addCommand(pharmacies, "MNUORDERSSHOW", QStringLiteral("نحن طلبنا"), &FormMain::openMyPurchases);
+
+    QMenu* surplus = submenu(nullptr, "MnuSep3262", QStringLiteral("الرواكد"));
+    addCommand(surplus, "MnuRawakid", QStringLiteral("تبليغ الرواكد"), &FormMain::openSurplusBoard);
+
+    QMenu* stores = submenu(nullptr, "mnuSotres", QStringLiteral("المخازن"));
+    addCommand(stores, "mnuStoresEditMyDrugs", QStringLiteral("ادوية مخزني"), &FormMain::openMyOffers);
+    addCommand(stores, "MNUORDERRequstedFromUs", QStringLiteral("مطلوب من مخزننا"),
+               &FormMain::openIncomingOrders);
+    addCommand(stores, "MnuStockMayEnd", QStringLiteral("اوشك علي النفاذ"), &FormMain::openStockStatus);
+
+    QMenu* idara = submenu(nullptr, "MnuIdara", QStringLiteral("الادارة"));
+    QMenu* functions = submenu(idara, "MnuFunctions", QStringLiteral("GXFunctions"));
+    addCommand(functions, "MnuFunctionRST50", QStringLiteral("Function RST 50"), &FormMain::resetDatabase);
+    addCommand(functions, "MNuFunctionDEl7", QStringLiteral("Function DEL7"), &FormMain::clearTrade);
+    addCommand(functions, "MnuFuncAllx", QStringLiteral("Function AllX"), &FormMain::openAllOrders);
+    QMenu* advanced = submenu(idara, "mnuadvanced", QStringLiteral("متقدم"));
+    addCommand(advanced, "mnuidarastoredataedit", QStringLiteral("بيانات المخازن"),
+               &FormMain::openMemberAdministration);
+
+    QMenu* update = submenu(nullptr, "MnuUpdate", QStringLiteral("تحديث"));
+    addCommand(update, "MnuCurrentVersion", QStringLiteral("الاصدار الحالي"), &FormMain::showVersion);
+    addCommand(update, "MnuUpdateDownload", QStringLiteral("تحميل اخر اصدار"), &FormMain::downloadLatest);
+
+    QMenu* language = submenu(nullptr, "MnuLanguage", QStringLiteral("Language"));
+    addCommand(language, "MnuLanguageCorrect", QStringLiteral("Correct UnreadableLetters"),
+               &FormMain::correctUnreadableLetters);
+}
+
+void FormMain::openLogin() {}
+
+void FormMain::openMyAccount() {
+    if (!MenuGate(false, AccountTypeRule::Any))
+        return;
+}
+
+void FormMain::openDiscountSearch() {
+    if (!MenuGate(true, AccountTypeRule::PharmacyOnly))
+        return;
+}
+
+void FormMain::openMyPurchases() {
+    if (!MenuGate(true, AccountTypeRule::Any))
+        return;
+}
+
+void FormMain::openSurplusBoard() {
+    if (!MenuGate(true, AccountTypeRule::Any))
+        return;
+}
+
+void FormMain::openMyOffers() {
+    if (!MenuGate(true, AccountTypeRule::WarehouseOnly))
+        return;
+}
+
+void FormMain::openIncomingOrders() {
+    if (!MenuGate(true, AccountTypeRule::WarehouseOrAbove))
+        return;
+}
+
+void FormMain::openStockStatus() {
+    if (!MenuGate(true, AccountTypeRule::WarehouseOnly))
+        return;
+}
+
+void FormMain::resetDatabase() {}
+
+void FormMain::clearTrade() {}
+
+void FormMain::openAllOrders() {}
+
+void FormMain::openMemberAdministration() {}
+
+void FormMain::showVersion() { ShowMessage(QStringLiteral("Current Version is 1809102100")); }
+
+void FormMain::downloadLatest() {}
+
+void FormMain::correctUnreadableLetters() {}

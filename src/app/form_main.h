@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QLabel;
+
+// The program's main window: the background picture and the menu of every screen.
+class FormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit FormMain(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
+                        void (FormMain::*slot)());
+    void buildMenus();
+
+    void openLogin();
+    void openMyAccount();
+    void openDiscountSearch();
+    void openMyPurchases();
+    void openSurplusBoard();
+    void openMyOffers();
+    void openIncomingOrders();
+    void openStockStatus();
+    void resetDatabase();
+    void clearTrade();
+    void openAllOrders();
+    void openMemberAdministration();
+    void showVersion();
+    void downloadLatest();
+    void correctUnreadableLetters();
+
+    QLabel* image1_;
+};

@@ -1,0 +1,133 @@
+#include "app/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+
+AppSettings& Settings() {
+    static AppSettings settings;
+    return settings;
+}
+
+QString SettingsFilePath() {
+    const QString overridden = qEnvironmentVariable("RUKNA_CONFIG");
+    if (!overridden.isEmpty())
+        return overridden;
+    return ConfigFolder() + QStringLiteral("/rukna.ini");
+}
+
+QString ConfigFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+namespace {
+
+QString RandomDigits(int count) {
+    QString digits;
+    // The first digit is never 0, so that the code keeps its length as a number.
+    digits += QChar(u'1' + QRandomGenerator::system()->bounded(9));
+    while (digits.size() < count)
+        digits += QChar(u'0' + QRandomGenerator::system()->bounded(10));
+    return digits;
+}
+
+QString DefaultSqlitePath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/rukna.sqlite");
+}
+
+void WriteDefaults(QSettings& file) {
+    file.setValue(QStringLiteral("database/backend"), QStringLiteral("sqlite"));
+    file.setValue(QStringLiteral("database/sqlite_path"), DefaultSqlitePath());
+    file.setValue(QStringLiteral("database/server"), QString());
+    file.setValue(QStringLiteral("database/port"), 0);
+    file.setValue(QStringLiteral("database/name"), QStringLiteral("rukna"));
+    file.setValue(QStringLiteral("database/user"), QString());
+    file.setValue(QStringLiteral("database/password"), QString());
+#ifdef Q_OS_WIN
+    file.setValue(QStringLiteral("database/odbc_driver"), QStringLiteral("SQL Server"));
+#else
+    file.setValue(QStringLiteral("database/odbc_driver"), QStringLiteral("FreeTDS"));
+#endif
+    file.setValue(QStringLiteral("database/odbc_connection"), QString());
+    file.setValue(QStringLiteral("database/odbc_dialect"), QStringLiteral("sqlserver"));
+    file.setValue(QStringLiteral("database/connect_timeout"), 5);
+    file.setValue(QStringLiteral("operator/reset_code"), RandomDigits(9));
+    file.setValue(QStringLiteral("operator/clear_code"), RandomDigits(9));
+    file.setValue(QStringLiteral("operator/all_orders_code"), RandomDigits(7));
+    file.setValue(QStringLiteral("operator/board_code"), RandomDigits(7));
+    file.setValue(QStringLiteral("operator/account"), QString());
+    file.setValue(QStringLiteral("operator/download_page"), QString());
+    file.setValue(QStringLiteral("catalogue/file"), QString());
+}
+
+QString BadSetting(const QString& key, const QString& path) {
+    return QStringLiteral("الاعداد %1 في الملف %2 غير صحيح").arg(key, QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+std::optional<QString> LoadSettings() {
+    const QString path = SettingsFilePath();
+    const bool firstRun = !QFileInfo::exists(path);
+    QSettings file(path, QSettings::IniFormat);
+    if (firstRun) {
+        WriteDefaults(file);
+        file.sync();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (file.status() != QSettings::NoError)
+        return QStringLiteral("ملف الاعدادات %1 تالف ولا يمكن قراءته")
+            .arg(QDir::toNativeSeparators(path));
+
+    AppSettings settings;
+    ConnectionSettings& c = settings.connection;
+    const QString backendKey = QStringLiteral("database/backend");
+    const auto backend = BackendFromName(file.value(backendKey, QStringLiteral("sqlite")).toString());
+    if (!backend)
+        return BadSetting(backendKey, path) +
+               QStringLiteral(": sqlite, postgres, sqlserver, odbc");
+    c.backend = *backend;
+    c.sqlitePath = file.value(QStringLiteral("database/sqlite_path")).toString();
+    if (c.sqlitePath.isEmpty())
+        c.sqlitePath = DefaultSqlitePath();
+    c.server = file.value(QStringLiteral("database/server")).toString();
+    c.database = file.value(QStringLiteral("database/name")).toString();
+    c.user = file.value(QStringLiteral("database/user")).toString();
+    c.password = qEnvironmentVariableIsSet("RUKNA_DB_PASSWORD")
+                     ? qEnvironmentVariable("RUKNA_DB_PASSWORD")
+                     : file.value(QStringLiteral("database/password")).toString();
+    c.odbcDriver = file.value(QStringLiteral("database/odbc_driver"), QStringLiteral("FreeTDS")).toString();
+    c.odbcConnectionString = file.value(QStringLiteral("database/odbc_connection")).toString();
+    bool ok = true;
+    c.port = file.value(QStringLiteral("database/port"), 0).toInt(&ok);
+    if (!ok || c.port < 0 || c.port > 65535)
+        return BadSetting(QStringLiteral("database/port"), path);
+    c.connectTimeoutSeconds = file.value(QStringLiteral("database/connect_timeout"), 5).toInt(&ok);
+    if (!ok || c.connectTimeoutSeconds <= 0)
+        return BadSetting(QStringLiteral("database/connect_timeout"), path);
+    const QString dialectKey = QStringLiteral("database/odbc_dialect");
+    const auto dialect = BackendFromName(file.value(dialectKey, QStringLiteral("sqlserver")).toString());
+    if (!dialect || *dialect == Backend::Odbc)
+        return BadSetting(dialectKey, path) + QStringLiteral(": sqlite, postgres, sqlserver");
+    c.odbcDialect = *dialect;
+    if (c.backend == Backend::Odbc && c.odbcConnectionString.isEmpty())
+        return BadSetting(QStringLiteral("database/odbc_connection"), path);
+
+    OperatorSettings& o = settings.operators;
+    o.resetCode = file.value(QStringLiteral("operator/reset_code")).toString().trimmed();
+    o.clearCode = file.value(QStringLiteral("operator/clear_code")).toString().trimmed();
+    o.allOrdersCode = file.value(QStringLiteral("operator/all_orders_code")).toString().trimmed();
+    o.boardCode = file.value(QStringLiteral("operator/board_code")).toString().trimmed();
+    o.account = file.value(QStringLiteral("operator/account")).toString().trimmed();
+    o.downloadPage = file.value(QStringLiteral("operator/download_page")).toString().trimmed();
+    settings.catalogueFile = file.value(QStringLiteral("catalogue/file")).toString();
+    Settings() = settings;
+    return std::nullopt;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/connection_settings.h"
+
+#include <QString>
+#include <optional>
+
+// The operator's codes and account, and the page of the latest version.
+struct OperatorSettings {
+    QString resetCode;     // re-creates the tables
+    QString clearCode;     // clears the trade tables
+    QString allOrdersCode; // opens the list of all orders
+    QString boardCode;     // deletes a posting from the surplus board
+    QString account;       // the operator's user number; empty: no operator
+    QString downloadPage;
+};
+
+struct AppSettings {
+    ConnectionSettings connection;
+    OperatorSettings operators;
+    QString catalogueFile; // empty: the built-in catalogue
+};
+
+// The settings in force (those that LoadSettings read, or a test's).
+AppSettings& Settings();
+
+// The settings file: RUKNA_CONFIG when set, else rukna.ini in the user's config folder.
+QString SettingsFilePath();
+// The folder of the program's own files (the saved login among them).
+QString ConfigFolder();
+
+// Reads the settings file into Settings(), writing it with the defaults first when
+// it does not exist (readable by its owner only). RUKNA_DB_PASSWORD, when set,
+// gives the database password. The message naming the broken setting, if any.
+std::optional<QString> LoadSettings();

@@ -1,0 +1,49 @@
+#include "data/connection_settings.h"
+
+std::optional<Backend> BackendFromName(const QString& name) {
+    const QString key = name.trimmed().toLower();
+    if (key == QLatin1String("sqlite"))
+        return Backend::Sqlite;
+    if (key == QLatin1String("postgres"))
+        return Backend::Postgres;
+    if (key == QLatin1String("sqlserver"))
+        return Backend::SqlServer;
+    if (key == QLatin1String("odbc"))
+        return Backend::Odbc;
+    return std::nullopt;
+}
+
+QString BackendName(Backend backend) {
+    switch (backend) {
+    case Backend::Sqlite:
+        return QStringLiteral("sqlite");
+    case Backend::Postgres:
+        return QStringLiteral("postgres");
+    case Backend::SqlServer:
+        return QStringLiteral("sqlserver");
+    case Backend::Odbc:
+        return QStringLiteral("odbc");
+    }
+    return {};
+}
+
+namespace {
+// ODBC values holding ';' or '}' must be braced, with '}' doubled.
+QString OdbcValue(const QString& value) {
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('}')) &&
+        !value.contains(QLatin1Char('{')))
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+} // namespace
+
+QString SqlServerConnectionString(const ConnectionSettings& s) {
+    QString server = s.server;
+    if (s.port > 0)
+        server += QLatin1Char(',') + QString::number(s.port);
+    return QStringLiteral("Driver={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5")
+        .arg(s.odbcDriver, OdbcValue(server), OdbcValue(s.database), OdbcValue(s.user),
+             OdbcValue(s.password));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/connection_settings.h"
+
+#include <QString>
+#include <memory>
+
+// The few places where SQL Server, PostgreSQL and SQLite speak differently.
+// Statements are written once and ask the dialect for these pieces.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    virtual Backend backend() const = 0;
+    // "TOP n " placed right after SELECT (SQL Server), or empty.
+    virtual QString topPrefix(int n) const;
+    // " LIMIT n" placed at the end of the statement (PostgreSQL, SQLite), or empty.
+    virtual QString limitSuffix(int n) const;
+    // Length of a text expression: LEN or LENGTH.
+    virtual QString length(const QString& expr) const;
+    // Text concatenation of two expressions.
+    virtual QString concat(const QString& left, const QString& right) const;
+    // Case-insensitive LIKE of an expression against one bound pattern.
+    QString likeIgnoringCase(const QString& expr) const;
+    // The table named in the FROM of a SELECT whose rows the transaction locks for update
+    // (SQL Server puts the lock hint on the table).
+    virtual QString lockedTable(const QString& table) const;
+    // Appended to a SELECT that locks its rows until the transaction ends (PostgreSQL).
+    virtual QString forUpdateSuffix() const;
+    // Starts a transaction that takes the write lock at once where the server locks whole files.
+    virtual QString beginTransaction() const;
+    // Translates the table creation texts (written in T-SQL) into this dialect.
+    virtual QString ddl(const QString& tsql) const;
+    // Creates an index unless one of that name exists.
+    virtual QString createIndexIfMissing(const QString& name, const QString& table,
+                                         const QString& columns) const;
+};
+
+std::unique_ptr<Dialect> MakeDialect(Backend backend);

@@ -1,0 +1,306 @@
+#include "data/gateway.h"
+
+#include "data/schema.h"
+#include "util/dialogs.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+
+QString DriverName(const ConnectionSettings& s) {
+    switch (s.backend) {
+    case Backend::Sqlite:
+        return QStringLiteral("QSQLITE");
+    case Backend::Postgres:
+        return QStringLiteral("QPSQL");
+    case Backend::SqlServer:
+    case Backend::Odbc:
+        break;
+    }
+    return QStringLiteral("QODBC");
+}
+
+QString ErrorText(const QSqlError& error) {
+    const QString database = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (database.isEmpty())
+        return driver.isEmpty() ? QStringLiteral("Unknown database error") : driver;
+    return driver.isEmpty() ? database : driver + QLatin1Char('\n') + database;
+}
+
+// The hourglass while the connection opens, where there is a screen to show it on.
+class WaitCursor {
+public:
+    WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (shown_)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (shown_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool shown_;
+};
+
+const QString kNotConnected =
+    QStringLiteral("لا يوجد اتصال بقاعدة البيانات: لم يتم تنفيذ الامر");
+
+} // namespace
+
+Gateway::Gateway(ConnectionSettings settings, QString connectionName)
+    : settings_(std::move(settings)), connectionName_(std::move(connectionName)),
+      dialect_(MakeDialect(settings_.dialectBackend())),
+      sink_([](const QString& text) { ShowMessage(text); }) {}
+
+Gateway::~Gateway() {
+    close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Gateway::reportError(const QString& description) const {
+    if (sink_)
+        sink_(description);
+}
+
+QSqlDatabase Gateway::database() const { return QSqlDatabase::database(connectionName_, false); }
+
+bool Gateway::isOpen() const { return database().isOpen(); }
+
+void Gateway::close() {
+    QSqlDatabase db = database();
+    if (db.isValid())
+        db.close();
+}
+
+bool Gateway::open() {
+    if (isOpen())
+        return true;
+    const WaitCursor wait;
+    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                          ? QSqlDatabase::database(connectionName_, false)
+                          : QSqlDatabase::addDatabase(DriverName(settings_), connectionName_);
+    if (!db.isValid()) {
+        reportError(QStringLiteral("Database driver %1 is not available").arg(DriverName(settings_)));
+        return false;
+    }
+    const QString timeout = QString::number(settings_.connectTimeoutSeconds);
+    switch (settings_.backend) {
+    case Backend::Sqlite:
+        db.setDatabaseName(settings_.sqlitePath);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings_.busyTimeoutMilliseconds));
+        break;
+    case Backend::Postgres:
+        db.setHostName(settings_.server);
+        if (settings_.port > 0)
+            db.setPort(settings_.port);
+        db.setDatabaseName(settings_.database);
+        db.setUserName(settings_.user);
+        db.setPassword(settings_.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;options=-cclient_min_messages=warning").arg(timeout));
+        break;
+    case Backend::SqlServer:
+        db.setDatabaseName(SqlServerConnectionString(settings_));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=") + timeout);
+        break;
+    case Backend::Odbc:
+        db.setDatabaseName(settings_.odbcConnectionString);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=") + timeout);
+        break;
+    }
+    if (!db.open()) {
+        reportError(ErrorText(db.lastError()));
+        return false;
+    }
+    if (const auto failure = EnsureSchema(*this)) {
+        reportError(*failure);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> Gateway::run(QSqlQuery& query, const QString& sql,
+                                    const QVariantList& values) {
+    query.setForwardOnly(true);
+    bool ok = false;
+    if (values.isEmpty()) {
+        // Statements without values go as they are: some drivers cannot prepare DDL.
+        ok = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (ok)
+        return std::nullopt;
+    const QString error = ErrorText(query.lastError());
+    if (!inTransaction_)
+        afterFailure();
+    return error;
+}
+
+// A failed statement may mean the server dropped the connection: find out, and
+// close it so that the next statement opens a new one.
+void Gateway::afterFailure() {
+    if (settings_.backend == Backend::Sqlite)
+        return;
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return;
+    if (db.driver()->hasFeature(QSqlDriver::Transactions)) {
+        QSqlQuery ping(db);
+        if (ping.exec(QStringLiteral("SELECT 1")))
+            return;
+    }
+    db.close();
+}
+
+bool Gateway::execute(const QString& sql, const QVariantList& values, int* rowsAffected) {
+    if (!open()) {
+        reportError(kNotConnected);
+        return false;
+    }
+    QSqlQuery query(database());
+    if (const auto error = run(query, sql, values)) {
+        reportError(*error);
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return true;
+}
+
+std::optional<QSqlQuery> Gateway::select(const QString& sql, const QVariantList& values) {
+    if (!open())
+        return std::nullopt;
+    QSqlQuery query(database());
+    if (const auto error = run(query, sql, values)) {
+        reportError(*error);
+        return std::nullopt;
+    }
+    return query;
+}
+
+Gateway::Outcome Gateway::transaction(const std::function<bool(Transaction&)>& work) {
+    if (!open()) {
+        reportError(kNotConnected);
+        return Outcome::Failed;
+    }
+    QSqlQuery control(database());
+    if (const auto error = run(control, dialect_->beginTransaction(), {})) {
+        reportError(*error);
+        return Outcome::Failed;
+    }
+    inTransaction_ = true;
+    Transaction tx(*this);
+    const bool commit = work(tx) && !tx.error();
+    std::optional<QString> failure = tx.error();
+    if (commit)
+        failure = run(control, QStringLiteral("COMMIT"), {});
+    if (!commit || failure) {
+        if (run(control, QStringLiteral("ROLLBACK"), {})) {
+            inTransaction_ = false;
+            afterFailure();
+        }
+    }
+    inTransaction_ = false;
+    if (failure) {
+        reportError(*failure);
+        return Outcome::Failed;
+    }
+    return commit ? Outcome::Committed : Outcome::Refused;
+}
+
+bool Transaction::execute(const QString& sql, const QVariantList& values, int* rowsAffected) {
+    if (error_)
+        return false;
+    QSqlQuery query(gateway_.database());
+    error_ = gateway_.run(query, sql, values);
+    if (error_)
+        return false;
+    if (rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return true;
+}
+
+std::optional<QSqlQuery> Transaction::select(const QString& sql, const QVariantList& values) {
+    if (error_)
+        return std::nullopt;
+    QSqlQuery query(gateway_.database());
+    error_ = gateway_.run(query, sql, values);
+    if (error_)
+        return std::nullopt;
+    return query;
+}
+
+namespace {
+std::unique_ptr<Gateway>& Installed() {
+    static std::unique_ptr<Gateway> gateway;
+    return gateway;
+}
+} // namespace
+
+Gateway& DbConnection() {
+    auto& gateway = Installed();
+    if (!gateway)
+        gateway = std::make_unique<Gateway>(ConnectionSettings{});
+    return *gateway;
+}
+
+void InstallGateway(std::unique_ptr<Gateway> gateway) {
+    Installed().reset();
+    Installed() = std::move(gateway);
+}
+
+bool HasGateway() { return Installed() != nullptr; }
+
+bool OpenConnection() { return DbConnection().open(); }
+
+bool ExecuteSql(const QString& sql, const QVariantList& values) {
+    return DbConnection().execute(sql, values);
+}
+
+std::optional<QSqlQuery> SelectSql(const QString& sql, const QVariantList& values) {
+    return DbConnection().select(sql, values);
+}
+
+Gateway::Outcome RunTransaction(const std::function<bool(Transaction&)>& work) {
+    return DbConnection().transaction(work);
+}
+
+std::optional<QString> CreateTable(const QString& name, const QString& columns) {
+    Gateway& gateway = DbConnection();
+    if (!gateway.open())
+        return kNotConnected;
+    QSqlQuery query(gateway.database());
+    return gateway.run(query,
+                       gateway.dialect().ddl(QStringLiteral("CREATE TABLE %1(%2);").arg(name, columns)),
+                       {});
+}
+
+void DropTable(const QString& name) {
+    Gateway& gateway = DbConnection();
+    if (!gateway.open())
+        return;
+    QSqlQuery query(gateway.database());
+    gateway.run(query, QStringLiteral("DROP TABLE %1;").arg(name), {});
+}
+
+std::optional<QString> UpdateField(const QString& table, const QString& field,
+                                   const QVariant& value, const QString& condition,
+                                   const QVariantList& conditionValues) {
+    Gateway& gateway = DbConnection();
+    if (!gateway.open())
+        return kNotConnected;
+    QSqlQuery query(gateway.database());
+    return gateway.run(query,
+                       QStringLiteral("UPDATE %1 SET %2 =? WHERE %3").arg(table, field, condition),
+                       QVariantList{value} + conditionValues);
+}

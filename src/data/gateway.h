@@ -1,0 +1,96 @@
+#pragma once
+
+#include "data/connection_settings.h"
+#include "data/dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Transaction;
+
+// The one shared database connection of the program. It opens on the first
+// statement and stays open; a connection that the server dropped is reopened by
+// the next statement. Every value reaches the server as a bound parameter ("?" in
+// the text). Each failure reaches the error sink exactly once, with the driver's
+// description; the sink is the message box unless a caller sets another.
+class Gateway {
+public:
+    using ErrorSink = std::function<void(const QString& description)>;
+
+    explicit Gateway(ConnectionSettings settings,
+                     QString connectionName = QStringLiteral("rukna"));
+    ~Gateway();
+    Gateway(const Gateway&) = delete;
+    Gateway& operator=(const Gateway&) = delete;
+
+    const ConnectionSettings& settings() const { return settings_; }
+    const Dialect& dialect() const { return *dialect_; }
+    void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
+    void reportError(const QString& description) const;
+
+    // Opens the connection unless it is open; reports a failure.
+    bool open();
+    bool isOpen() const;
+    void close();
+
+    // Runs one statement; reports a failure (two messages when the connection
+    // cannot be opened: the open failure, then the statement's).
+    bool execute(const QString& sql, const QVariantList& values = {},
+                 int* rowsAffected = nullptr);
+    // Runs one query and hands back its rows, forward only; reports a failure.
+    std::optional<QSqlQuery> select(const QString& sql, const QVariantList& values = {});
+
+    enum class Outcome { Committed, Refused, Failed };
+    // Runs the work in one transaction: committed when it returns true, rolled back
+    // when it returns false (Refused) or when a statement failed (Failed, reported once).
+    Outcome transaction(const std::function<bool(Transaction&)>& work);
+
+    // Runs a statement without reporting; the error description on failure.
+    std::optional<QString> run(QSqlQuery& query, const QString& sql, const QVariantList& values);
+    QSqlDatabase database() const;
+
+private:
+    void afterFailure();
+
+    ConnectionSettings settings_;
+    QString connectionName_;
+    std::unique_ptr<Dialect> dialect_;
+    ErrorSink sink_;
+    bool inTransaction_ = false;
+};
+
+// The statements of one transaction; the first failure is kept for the report.
+class Transaction {
+public:
+    explicit Transaction(Gateway& gateway) : gateway_(gateway) {}
+    const Dialect& dialect() const { return gateway_.dialect(); }
+    bool execute(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
+    std::optional<QSqlQuery> select(const QString& sql, const QVariantList& values = {});
+    const std::optional<QString>& error() const { return error_; }
+
+private:
+    Gateway& gateway_;
+    std::optional<QString> error_;
+};
+
+// The program-wide connection. Installing one replaces (and closes) the previous one.
+Gateway& DbConnection();
+void InstallGateway(std::unique_ptr<Gateway> gateway);
+bool HasGateway();
+
+// The gateway's operations on the program-wide connection.
+bool OpenConnection();
+bool ExecuteSql(const QString& sql, const QVariantList& values = {});
+std::optional<QSqlQuery> SelectSql(const QString& sql, const QVariantList& values = {});
+Gateway::Outcome RunTransaction(const std::function<bool(Transaction&)>& work);
+// Table maintenance; the error description goes back to the caller.
+std::optional<QString> CreateTable(const QString& name, const QString& columns);
+void DropTable(const QString& name);
+std::optional<QString> UpdateField(const QString& table, const QString& field,
+                                   const QVariant& value, const QString& condition,
+                                   const QVariantList& conditionValues = {});

@@ -1,0 +1,95 @@
+#include "util/input_dialog.h"
+
+#include "util/clickable_label.h"
+#include "util/dialogs.h"
+#include "util/number_text.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+QString InputBoxResult;
+
+FFFIB::FFFIB(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FFFIB"));
+    setWindowTitle(QString());
+    setModal(true);
+    setMinimumWidth(380);
+
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("Title"));
+    title_->setWordWrap(true);
+    userInput_ = new QLineEdit(this);
+    userInput_->setObjectName(QStringLiteral("UserInput"));
+    userInput_->installEventFilter(this);
+
+    auto* ok = new ClickableLabel(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("LLLOK"));
+    auto* cancel = new ClickableLabel(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("LLLCancel"));
+    auto* help = new ClickableLabel(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("LLLChoices"));
+    for (ClickableLabel* label : {ok, cancel, help}) {
+        label->setMinimumSize(80, 28);
+        label->setStyleSheet(QStringLiteral(
+            "QLabel { background: #e8f1f2; border: 1px solid #8fb3b8; border-radius: 4px; }"
+            "QLabel:hover { background: #cfe3e6; }"));
+    }
+    connect(ok, &ClickableLabel::clicked, this, &FFFIB::accept);
+    connect(cancel, &ClickableLabel::clicked, this, &FFFIB::cancelInput);
+    connect(help, &ClickableLabel::clicked, this, [this] { ShowMessage(UserHelp); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title_);
+    layout->addWidget(userInput_);
+    layout->addLayout(buttons);
+    userInput_->setFocus();
+}
+
+void FFFIB::setPrompt(const QString& prompt) { title_->setText(prompt); }
+
+void FFFIB::setStartValue(const QString& value) { userInput_->setText(value); }
+
+void FFFIB::accept() {
+    InputBoxResult = userInput_->text();
+    QDialog::accept();
+}
+
+void FFFIB::cancelInput() {
+    InputBoxResult = CancelledInput;
+    QDialog::reject();
+}
+
+// Enter accepts when the key is released, as the dialog always did; the press is
+// swallowed so that the window does not act on it first.
+bool FFFIB::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == userInput_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+                accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString AskInput(const QString& prompt, const QString& startValue) {
+    FFFIB dialog;
+    dialog.setPrompt(prompt);
+    dialog.setStartValue(startValue);
+    ShowModal(dialog);
+    return InputBoxResult;
+}
+
+bool IsCancelledInput(const QString& answer) {
+    return ReadNumber(answer) == ReadNumber(CancelledInput);
+}

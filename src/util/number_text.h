@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The program's one way of reading a number from text (typed values, grid cells,
+// file fields, dialog answers): the number at the start of the text. Blanks, tabs
+// and line breaks are skipped wherever they stand; a sign may lead; at most one
+// decimal point is read; reading stops at the first character that cannot
+// continue the number. A text that does not start with a number gives 0.
+double ReadNumber(QStringView text);
+
+// A number as plain decimal text with a point and no exponent, the way numbers are
+// written into statements and keys: 12, 12.5, 1012345678.
+QString NumberText(double value);
+
+// Rounds to the given count of decimals, a half going to the even neighbour.
+double RoundHalfEven(double value, int decimals);
+
+// True for a mobile number: its last ten characters behind a "0" read 010, 011, 012
+// or 015 followed by eight more characters, eleven in all, and the text is a number.
+bool IsMobileNumber(const QString& text);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Decodes the bytes of a text file: UTF-8 when they are valid UTF-8 (a byte-order
+// mark is dropped), else Windows-1256, the code page of Arabic Windows.
+QString DecodeText(const QByteArray& bytes);
+
+// Encodes text for a file as Arabic Windows writes it (Windows-1256), or as UTF-8
+// when the text holds characters that code page lacks.
+QByteArray EncodeText(const QString& text);
+
+// The whole content of a file, or the empty text when it does not exist.
+QString ReadTextFile(const QString& path);
+// Writes the content and one line end (CR LF); false when it could not.
+bool WriteTextFile(const QString& path, const QString& content);
+bool FileExists(const QString& path);
+// Deletes a file, read-only or not; false when it is missing or cannot be deleted.
+bool DeleteFile(const QString& path);
+// The lines of a file, in order, without their line ends; empty when it does not exist.
+QStringList ReadLines(const QString& path);
