@@ -220,6 +220,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(0); // widths come from the screens, in twips
     horizontalHeader()->setStretchLastSection(false);
     twips_.assign(Cols(), kDefaultTwips);
     connect(this, &QTableView::clicked, this, &FlexGrid::onCellActivated);
