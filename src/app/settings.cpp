@@ -67,6 +67,25 @@ void WriteDefaults(QSettings& file) {
     file.setValue(QStringLiteral("catalogue/file"), QString());
 }
 
+// QSettings reads almost anything as an INI file; a file that is not one (binary
+// bytes, lines that are neither a section, a key=value pair nor a comment) is broken.
+bool LooksLikeIniFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0'))
+        return false;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') ||
+            (line.startsWith('[') && line.endsWith(']')) || line.indexOf('=') > 0)
+            continue;
+        return false;
+    }
+    return true;
+}
+
 QString BadSetting(const QString& key, const QString& path) {
     return QStringLiteral("الاعداد %1 في الملف %2 غير صحيح").arg(key, QDir::toNativeSeparators(path));
 }
@@ -82,7 +101,7 @@ std::optional<QString> LoadSettings() {
         file.sync();
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    if (file.status() != QSettings::NoError)
+    if (file.status() != QSettings::NoError || !LooksLikeIniFile(path))
         return QStringLiteral("ملف الاعدادات %1 تالف ولا يمكن قراءته")
             .arg(QDir::toNativeSeparators(path));
 

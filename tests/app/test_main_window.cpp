@@ -1,0 +1,167 @@
+#include "app/current_account.h"
+#include "app/form_main.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_main.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+const QString kLogInFirst = QStringLiteral("سجل الدخول اولا");
+const QString kProfileFirst = QStringLiteral("برجاء اكمال بياناتك اولا من  قائمة الدخول ثم حسابي");
+const QString kNotWarehouse = QStringLiteral("لا يجوز للمخزن الدخول كصيدلية");
+const QString kNotPharmacy = QStringLiteral("انت مكود كصيدلية وليس كمخزن");
+
+void LogIn(qint16 type, const QString& governorate) {
+    CurrentAccount.blank();
+    CurrentAccount.storeid = QStringLiteral("1012345678");
+    CurrentAccount.storetype = type;
+    CurrentAccount.mohafaza = governorate;
+}
+
+// Triggers a menu command and returns the messages it showed.
+QStringList Trigger(FormMain& window, const QString& name) {
+    ScriptedDialogs dialogs;
+    auto* action = window.findChild<QAction*>(name);
+    if (!action)
+        return {QStringLiteral("no action ") + name};
+    action->trigger();
+    return dialogs.messages;
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void captionAndPicture() {
+        FormMain window;
+        QCOMPARE(window.objectName(), QStringLiteral("FormMain"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Rukna  15"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* image = window.findChild<QLabel*>(QStringLiteral("Image1"));
+        QVERIFY(image);
+        QVERIFY(!image->pixmap().isNull());
+        for (const QSize size : {QSize(900, 600), QSize(1400, 900)}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            QCOMPARE(image->geometry(), QRect(QPoint(0, 0), window.size()));
+        }
+    }
+
+    void menuTree_data() {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        const auto row = [](const char* parent, const char* name, const QString& caption) {
+            QTest::newRow(name) << QString::fromLatin1(parent) << QString::fromLatin1(name) << caption;
+        };
+        row("", "MnuLoginMneu", QStringLiteral("التسجيل"));
+        row("MnuLoginMneu", "MnuLogintoapp", QStringLiteral("تسجيل الدخول"));
+        row("MnuLoginMneu", "MNUMyAccount", QStringLiteral("حسابي"));
+        row("", "MnuPharmacies", QStringLiteral("صيدليات"));
+        row("MnuPharmacies", "mnuBestDisk", QStringLiteral("اوردر شراء"));
+        row("MnuPharmacies", "MNUORDERSSHOW", QStringLiteral("نحن طلبنا"));
+        row("", "MnuSep3262", QStringLiteral("الرواكد"));
+        row("MnuSep3262", "MnuRawakid", QStringLiteral("تبليغ الرواكد"));
+        row("", "mnuSotres", QStringLiteral("المخازن"));
+        row("mnuSotres", "mnuStoresEditMyDrugs", QStringLiteral("ادوية مخزني"));
+        row("mnuSotres", "MNUORDERRequstedFromUs", QStringLiteral("مطلوب من مخزننا"));
+        row("mnuSotres", "MnuStockMayEnd", QStringLiteral("اوشك علي النفاذ"));
+        row("", "MnuIdara", QStringLiteral("الادارة"));
+        row("MnuIdara", "MnuFunctions", QStringLiteral("GXFunctions"));
+        row("MnuFunctions", "MnuFunctionRST50", QStringLiteral("Function RST 50"));
+        row("MnuFunctions", "MNuFunctionDEl7", QStringLiteral("Function DEL7"));
+        row("MnuFunctions", "MnuFuncAllx", QStringLiteral("Function AllX"));
+        row("MnuIdara", "mnuadvanced", QStringLiteral("متقدم"));
+        row("mnuadvanced", "mnuidarastoredataedit", QStringLiteral("بيانات المخازن"));
+        row("", "MnuUpdate", QStringLiteral("تحديث"));
+        row("MnuUpdate", "MnuCurrentVersion", QStringLiteral("الاصدار الحالي"));
+        row("MnuUpdate", "MnuUpdateDownload", QStringLiteral("تحميل اخر اصدار"));
+        row("", "MnuLanguage", QStringLiteral("Language"));
+        row("MnuLanguage", "MnuLanguageCorrect", QStringLiteral("Correct UnreadableLetters"));
+    }
+    void menuTree() {
+        QFETCH(QString, parent);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        FormMain window;
+        QMenu* container = parent.isEmpty() ? nullptr : window.findChild<QMenu*>(parent);
+        const QList<QAction*> actions =
+            container ? container->actions() : window.menuBar()->actions();
+        const auto found = std::find_if(actions.begin(), actions.end(),
+                                        [&name](QAction* a) { return a->objectName() == name; });
+        QVERIFY2(found != actions.end(), qPrintable(name + QStringLiteral(" not under ") + parent));
+        QCOMPARE((*found)->text(), caption);
+    }
+
+    void menuOrderOfTheBar() {
+        FormMain window;
+        QStringList names;
+        for (QAction* action : window.menuBar()->actions())
+            names.append(action->objectName());
+        QCOMPARE(names, (QStringList{QStringLiteral("MnuLoginMneu"), QStringLiteral("MnuPharmacies"),
+                                     QStringLiteral("MnuSep3262"), QStringLiteral("mnuSotres"),
+                                     QStringLiteral("MnuIdara"), QStringLiteral("MnuUpdate"),
+                                     QStringLiteral("MnuLanguage")}));
+    }
+
+    void gate_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("type");        // -1: nobody logged in
+        QTest::addColumn<QString>("mohafaza");
+        QTest::addColumn<QString>("message"); // empty: the checks pass
+        const QString cairo = QStringLiteral("القاهرة");
+        const QStringList trading = {QStringLiteral("mnuBestDisk"), QStringLiteral("MNUORDERSSHOW"),
+                                     QStringLiteral("MnuRawakid"), QStringLiteral("mnuStoresEditMyDrugs"),
+                                     QStringLiteral("MNUORDERRequstedFromUs"), QStringLiteral("MnuStockMayEnd")};
+        for (const QString& command : trading + QStringList{QStringLiteral("MNUMyAccount")})
+            QTest::newRow(qPrintable(command + QStringLiteral(" nobody"))) << command << -1 << QString() << kLogInFirst;
+        for (const QString& command : trading)
+            QTest::newRow(qPrintable(command + QStringLiteral(" no profile"))) << command << 2 << QString() << kProfileFirst;
+        QTest::newRow("my account without profile") << QStringLiteral("MNUMyAccount") << 1 << QString() << QString();
+        QTest::newRow("warehouse buying") << QStringLiteral("mnuBestDisk") << 2 << cairo << kNotWarehouse;
+        QTest::newRow("type 0 buying") << QStringLiteral("mnuBestDisk") << 0 << cairo << QString();
+        QTest::newRow("warehouse purchases") << QStringLiteral("MNUORDERSSHOW") << 2 << cairo << QString();
+        QTest::newRow("warehouse surplus") << QStringLiteral("MnuRawakid") << 2 << cairo << QString();
+        for (const char* command : {"mnuStoresEditMyDrugs", "MNUORDERRequstedFromUs", "MnuStockMayEnd"})
+            QTest::newRow(qPrintable(QString::fromLatin1(command) + QStringLiteral(" pharmacy")))
+                << QString::fromLatin1(command) << 1 << cairo << kNotPharmacy;
+        QTest::newRow("type 3 my drugs") << QStringLiteral("mnuStoresEditMyDrugs") << 3 << cairo << kNotPharmacy;
+        QTest::newRow("type 3 incoming") << QStringLiteral("MNUORDERRequstedFromUs") << 3 << cairo << QString();
+        QTest::newRow("type 3 stock") << QStringLiteral("MnuStockMayEnd") << 3 << cairo << kNotPharmacy;
+    }
+    void gate() {
+        QFETCH(QString, command);
+        QFETCH(int, type);
+        QFETCH(QString, mohafaza);
+        QFETCH(QString, message);
+        if (type < 0)
+            CurrentAccount.blank();
+        else
+            LogIn(static_cast<qint16>(type), mohafaza);
+        FormMain window;
+        const QStringList shown = Trigger(window, command);
+        if (message.isEmpty())
+            QVERIFY2(!shown.contains(kLogInFirst) && !shown.contains(kProfileFirst) &&
+                         !shown.contains(kNotWarehouse) && !shown.contains(kNotPharmacy),
+                     qPrintable(shown.join(QLatin1Char('|'))));
+        else
+            QCOMPARE(shown, QStringList{message});
+        CurrentAccount.blank();
+    }
+
+    void versionIsTheSameWhoeverAsks() {
+        FormMain window;
+        CurrentAccount.blank();
+        const QStringList before = Trigger(window, QStringLiteral("MnuCurrentVersion"));
+        LogIn(2, QStringLiteral("القاهرة"));
+        QCOMPARE(Trigger(window, QStringLiteral("MnuCurrentVersion")), before);
+        QCOMPARE(before, QStringList{QStringLiteral("Current Version is 1809102100")});
+        CurrentAccount.blank();
+    }
+};
+
+RUKNA_TEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
