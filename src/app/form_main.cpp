@@ -1,7 +1,13 @@
 #include "app/form_main.h"
 
+#include "accounts/form_login.h"
+#include "accounts/form_store_edit.h"
 #include "app/current_account.h"
 #include "app/menu_gate.h"
+#include "offers/form_my_order.h"
+#include "offers/form_quanty_small.h"
+#include "purchasing/form_compare_disc.h"
+#include "purchasing/form_my_buy.h"
 #include "util/dialogs.h"
 
 #include <QLabel>
@@ -82,21 +88,30 @@ void FormMain::buildMenus() {
                &FormMain::correctUnreadableLetters);
 }
 
-void FormMain::openLogin() {}
+void FormMain::openLogin() {
+    FormLogin screen(this);
+    ShowModal(screen);
+}
 
 void FormMain::openMyAccount() {
     if (!MenuGate(false, AccountTypeRule::Any))
         return;
+    FormStoreEdit screen(CurrentAccount.storeid, this);
+    ShowModal(screen);
 }
 
 void FormMain::openDiscountSearch() {
     if (!MenuGate(true, AccountTypeRule::PharmacyOnly))
         return;
+    FormCompareDisc screen(this);
+    ShowModal(screen);
 }
 
 void FormMain::openMyPurchases() {
     if (!MenuGate(true, AccountTypeRule::Any))
         return;
+    FormMyBuy screen(this);
+    ShowModal(screen);
 }
 
 void FormMain::openSurplusBoard() {
@@ -107,6 +122,8 @@ void FormMain::openSurplusBoard() {
 void FormMain::openMyOffers() {
     if (!MenuGate(true, AccountTypeRule::WarehouseOnly))
         return;
+    FormMyOrder screen(this);
+    ShowModal(screen);
 }
 
 void FormMain::openIncomingOrders() {
@@ -117,6 +134,8 @@ void FormMain::openIncomingOrders() {
 void FormMain::openStockStatus() {
     if (!MenuGate(true, AccountTypeRule::WarehouseOnly))
         return;
+    FormQuantySmall screen(this);
+    ShowModal(screen);
 }
 
 void FormMain::resetDatabase() {}

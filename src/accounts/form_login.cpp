@@ -1,0 +1,168 @@
+#include "accounts/form_login.h"
+
+#include "accounts/account_store.h"
+#include "accounts/password_hash.h"
+#include "accounts/saved_login.h"
+#include "util/clickable_label.h"
+#include "util/dialogs.h"
+#include "util/input_dialog.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+constexpr int kMinimumPasswordLength = 6;
+constexpr int kMaximumPasswordLength = 128;
+} // namespace
+
+FormLogin::FormLogin(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormLogin"));
+    setWindowTitle(QStringLiteral("سجل دخولك"));
+    setMinimumWidth(360);
+
+    auto* label1 = new QLabel(QStringLiteral("رقم المستخدم"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    textID_ = new QLineEdit(this);
+    textID_->setObjectName(QStringLiteral("TextID"));
+    textID_->setInputMethodHints(Qt::ImhDigitsOnly);
+
+    auto* labelPassword = new QLabel(QStringLiteral("كلمة المرور"), this);
+    labelPassword->setObjectName(QStringLiteral("LabelPassword"));
+    textPassword_ = new QLineEdit(this);
+    textPassword_->setObjectName(QStringLiteral("TextPassword"));
+    textPassword_->setEchoMode(QLineEdit::Password);
+    textPassword_->setMaxLength(kMaximumPasswordLength);
+
+    command2_ = new ClickableLabel(QStringLiteral("موافق"), this);
+    command2_->setObjectName(QStringLiteral("Command2"));
+    command2_->setMinimumSize(100, 32);
+    command2_->setStyleSheet(QStringLiteral(
+        "QLabel { background: #e8f1f2; border: 1px solid #8fb3b8; border-radius: 4px; }"
+        "QLabel:hover { background: #cfe3e6; } QLabel:disabled { color: #8a8a8a; }"));
+    connect(command2_, &ClickableLabel::clicked, this, &FormLogin::logIn);
+
+    for (QLineEdit* box : {textID_, textPassword_})
+        box->installEventFilter(this);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(label1, 0, 0);
+    layout->addWidget(textID_, 0, 1);
+    layout->addWidget(labelPassword, 1, 0);
+    layout->addWidget(textPassword_, 1, 1);
+    layout->addWidget(command2_, 2, 1, Qt::AlignLeft);
+    setTabOrder(textID_, textPassword_);
+    setTabOrder(textPassword_, command2_);
+
+    OPenLogin();
+    (textID_->text().isEmpty() ? textID_ : textPassword_)->setFocus();
+}
+
+void FormLogin::OPenLogin() {
+    textID_->setText(ReadSavedLogin());
+}
+
+// Enter logs in when the key is released: the confirmation dialog that the login may
+// open accepts on the release of Enter, and must not receive this key's release.
+bool FormLogin::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == textID_ || watched == textPassword_) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+                logIn();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FormLogin::logIn() {
+    const QString typed = textID_->text();
+    const QString key = AccountKey(typed);
+    if (key.isEmpty())
+        return;
+    if (key.size() > kAccountKeyWidth) {
+        ShowMessage(QStringLiteral("رقم المستخدم لا يزيد عن %1 رقما").arg(kAccountKeyWidth),
+                    MessageIcon::Exclamation);
+        return;
+    }
+    const QString password = textPassword_->text();
+    if (password.isEmpty()) {
+        ShowMessage(QStringLiteral("اكتب كلمة المرور"), MessageIcon::Exclamation);
+        textPassword_->setFocus();
+        return;
+    }
+
+    setWorking(true);
+    const bool admitted = admit(key, password);
+    setWorking(false);
+    if (!admitted)
+        return;
+    SaveLogin(typed);
+    if (LoadAccount(key))
+        accept();
+}
+
+bool FormLogin::admit(const QString& key, const QString& password) {
+    const auto state = ReadPasswordState(key);
+    if (!state)
+        return false;
+    LoginCheck check = LoginCheck::Failed;
+    if (*state == PasswordState::HasPassword) {
+        check = CheckPassword(key, password);
+    } else {
+        if (!confirmNewPassword(password))
+            return false;
+        const QString hash = HashPassword(password);
+        if (hash.isEmpty()) {
+            ShowMessage(QStringLiteral("تعذر حفظ كلمة المرور، حاول مرة اخرى"),
+                        MessageIcon::Critical);
+            return false;
+        }
+        check = SetFirstPassword(key, password, hash);
+    }
+    if (check == LoginCheck::WrongPassword) {
+        CurrentAccount.blank();
+        ShowMessage(QStringLiteral("كلمة المرور غير صحيحة"), MessageIcon::Exclamation);
+        textPassword_->clear();
+        textPassword_->setFocus();
+    }
+    return check == LoginCheck::Admitted;
+}
+
+bool FormLogin::confirmNewPassword(const QString& password) {
+    if (password.size() < kMinimumPasswordLength) {
+        ShowMessage(QStringLiteral("كلمة المرور %1 حروف على الاقل").arg(kMinimumPasswordLength),
+                    MessageIcon::Exclamation);
+        textPassword_->setFocus();
+        return false;
+    }
+    FFFIB confirm(this);
+    confirm.setPrompt(QStringLiteral("اعد كتابة كلمة المرور للتاكيد"));
+    if (auto* box = confirm.findChild<QLineEdit*>(QStringLiteral("UserInput")))
+        box->setEchoMode(QLineEdit::Password);
+    InputBoxResult.clear();
+    ShowModal(confirm);
+    const bool answered = confirm.result() == QDialog::Accepted;
+    const bool confirmed = answered && InputBoxResult == password;
+    // The answer is a password: it does not stay behind in the program-wide result.
+    InputBoxResult.clear();
+    if (answered && !confirmed) {
+        ShowMessage(QStringLiteral("كلمتا المرور غير متطابقتين"), MessageIcon::Exclamation);
+        textPassword_->clear();
+        textPassword_->setFocus();
+    }
+    return confirmed;
+}
+
+// While the server works the fields are disabled, and painted so before the wait.
+void FormLogin::setWorking(bool working) {
+    for (QWidget* control : {static_cast<QWidget*>(textID_), static_cast<QWidget*>(textPassword_),
+                             static_cast<QWidget*>(command2_)})
+        control->setEnabled(!working);
+    if (working)
+        QCoreApplication::processEvents();
+}

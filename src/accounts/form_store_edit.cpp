@@ -1,0 +1,109 @@
+#include "accounts/form_store_edit.h"
+
+#include "accounts/account_store.h"
+#include "accounts/governorate_picker.h"
+#include "accounts/profile_store.h"
+#include "util/clickable_label.h"
+#include "util/dialogs.h"
+#include "util/number_text.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+constexpr int kNameLength = 20;
+constexpr int kAddressLength = 40;
+
+void MakeWhiteField(QLabel* label) {
+    label->setMinimumHeight(30);
+    label->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #a0a0a0; "
+                                        "padding: 2px 6px; } QLabel:disabled { color: #505050; }"));
+}
+} // namespace
+
+FormStoreEdit::FormStoreEdit(const QString& storeId, QWidget* parent)
+    : QDialog(parent), InnerStorId(storeId) {
+    setObjectName(QStringLiteral("FormStoreEdit"));
+    setWindowTitle(QStringLiteral("تعديل بيانات المخزن"));
+    setMinimumWidth(460);
+
+    textName_ = new QLineEdit(this);
+    textName_->setObjectName(QStringLiteral("TextName"));
+    textName_->setMaxLength(kNameLength);
+
+    lllMohafaza_ = new ClickableLabel(QString(), this);
+    lllMohafaza_->setObjectName(QStringLiteral("LLLMohafaza"));
+    MakeWhiteField(lllMohafaza_);
+    connect(lllMohafaza_, &ClickableLabel::clicked, this, &FormStoreEdit::chooseGovernorate);
+
+    lllMarkaz_ = new QLabel(this);
+    lllMarkaz_->setObjectName(QStringLiteral("LLLMarkaz"));
+    lllMarkaz_->setAlignment(Qt::AlignCenter);
+    MakeWhiteField(lllMarkaz_);
+
+    textAdress_ = new QLineEdit(this);
+    textAdress_->setObjectName(QStringLiteral("TextAdress"));
+    textAdress_->setMaxLength(kAddressLength);
+
+    auto* command1 = new QPushButton(QStringLiteral("حفظ"), this);
+    command1->setObjectName(QStringLiteral("Command1"));
+    command1->setAutoDefault(false);
+    connect(command1, &QPushButton::clicked, this, &FormStoreEdit::save);
+
+    // Right to left: each caption stands to the right of its field.
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("اسم الصيدلية او المخزن"), textName_);
+    fields->addRow(QStringLiteral("المحافظة"), lllMohafaza_);
+    fields->addRow(QStringLiteral("المركز"), lllMarkaz_);
+    fields->addRow(QStringLiteral("تكملة العنوان"), textAdress_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(command1, 0, Qt::AlignLeft);
+    setTabOrder(textName_, lllMohafaza_);
+    setTabOrder(lllMohafaza_, textAdress_);
+    setTabOrder(textAdress_, command1);
+
+    load();
+}
+
+void FormStoreEdit::load() {
+    if (ReadNumber(InnerStorId) == 0)
+        return;
+    const std::optional<Profile> profile = ReadProfile(InnerStorId);
+    if (!profile)
+        return;
+    // A longer value stored by the operator is shown (and saved back) whole, not cut.
+    textName_->setMaxLength(std::max<int>(kNameLength, profile->storename.size()));
+    textAdress_->setMaxLength(std::max<int>(kAddressLength, profile->storeadress.size()));
+    textName_->setText(profile->storename);
+    lllMohafaza_->setText(profile->mohafaza);
+    lllMarkaz_->setText(profile->markaz);
+    textAdress_->setText(profile->storeadress);
+    // Written once: a name, governorate or district already stored cannot change here.
+    textName_->setEnabled(profile->storename.isEmpty());
+    lllMohafaza_->setEnabled(profile->mohafaza.isEmpty());
+    lllMarkaz_->setEnabled(profile->markaz.isEmpty());
+}
+
+void FormStoreEdit::chooseGovernorate() {
+    FFFMHFZ picker(this);
+    ShowModal(picker);
+    lllMarkaz_->setText(PickedMarkaz);
+    lllMohafaza_->setText(PickedMohafaza);
+}
+
+void FormStoreEdit::save() {
+    const Profile profile{textName_->text(), lllMohafaza_->text(), lllMarkaz_->text(),
+                          textAdress_->text()};
+    if (const auto refusal = ProfileRefusal(profile)) {
+        ShowMessage(*refusal, MessageIcon::Exclamation);
+        return;
+    }
+    SaveProfile(NumberText(ReadNumber(InnerStorId)), profile);
+    accept();
+    LoadAccount(InnerStorId);
+}

@@ -1,0 +1,129 @@
+#include "accounts/governorate_picker.h"
+
+#include "accounts/governorate_table.h"
+#include "util/clickable_label.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPalette>
+#include <QScreen>
+
+QString PickedMohafaza;
+QString PickedMarkaz;
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kLabelPoints = 12;
+constexpr int kHoverPoints = 16;
+const QColor kPanelColor(255, 255, 192);
+
+QRect TwipRect(int left, int top, int width, int height) {
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+            height / kTwipsPerPixel};
+}
+
+// The map's face where it exists (Windows), else the application's Arabic font.
+QFont MapFont(qreal points) {
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Arabic Transparent"), QApplication::font().family()});
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+QWidget* Panel(const QString& name, const QRect& geometry, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(geometry);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, kPanelColor);
+    panel->setPalette(palette);
+    return panel;
+}
+
+} // namespace
+
+FFFMHFZ::FFFMHFZ(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FFFMHFZ"));
+    setWindowTitle(QString());
+    setFixedSize(TwipRect(0, 0, 10050, 6450).size());
+
+    QWidget* p2 = Panel(QStringLiteral("P2"), TwipRect(60, 75, 2640, 6255), this);
+    list1_ = new QListWidget(p2);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setGeometry(TwipRect(135, 120, 2355, 5970));
+    list1_->setSortingEnabled(false); // districts in the order of the reference table
+    list1_->setFont(MapFont(14.25));
+    QPalette listPalette = list1_->palette();
+    listPalette.setColor(QPalette::Base, QColor(128, 255, 128));
+    listPalette.setColor(QPalette::Text, QColor(0, 64, 0));
+    list1_->setPalette(listPalette);
+    list1_->installEventFilter(this);
+    connect(list1_, &QListWidget::itemClicked, this, &FFFMHFZ::pick);
+
+    p1_ = Panel(QStringLiteral("P1"), TwipRect(2925, 75, 7185, 6255), this);
+    p1_->setMouseTracking(true);
+    p1_->installEventFilter(this);
+
+    const std::vector<Governorate>& governorates = Governorates();
+    for (int i = 0; i < int(governorates.size()); ++i) {
+        const Governorate& governorate = governorates[i];
+        auto* label = new ClickableLabel(governorate.caption, p1_);
+        label->setObjectName(QStringLiteral("CMCH_%1").arg(i));
+        label->setGeometry(TwipRect(governorate.left, governorate.top, 1245, 390));
+        label->setFont(MapFont(kLabelPoints));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, governorate.color);
+        label->setPalette(palette);
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+        connect(label, &ClickableLabel::clicked, this, [this, i] { chooseGovernorate(i); });
+        labels_.push_back(label);
+    }
+
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void FFFMHFZ::chooseGovernorate(int index) {
+    const Governorate& governorate = Governorates().at(index);
+    listGovernorate_ = governorate.caption;
+    list1_->clear();
+    list1_->addItems(governorate.districts);
+}
+
+void FFFMHFZ::pick(const QListWidgetItem* item) {
+    if (!item)
+        return;
+    PickedMohafaza = listGovernorate_;
+    PickedMarkaz = item->text();
+    accept();
+}
+
+void FFFMHFZ::setHoverLabel(const ClickableLabel* hovered) {
+    if (hovered == hovered_)
+        return;
+    hovered_ = hovered;
+    for (ClickableLabel* label : labels_)
+        label->setFont(MapFont(label == hovered ? kHoverPoints : kLabelPoints));
+}
+
+bool FFFMHFZ::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == p1_)
+            setHoverLabel(nullptr);
+        else if (auto* label = qobject_cast<ClickableLabel*>(watched))
+            setHoverLabel(label);
+    } else if (watched == list1_ && event->type() == QEvent::KeyPress) {
+        // Enter on a district picks it, as a click does.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            pick(list1_->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,44 @@
+#include "accounts/profile_store.h"
+
+#include "data/field_text.h"
+#include "data/gateway.h"
+
+#include <QSqlQuery>
+
+std::optional<Profile> ReadProfile(const QString& storeId) {
+    auto query = SelectSql(QStringLiteral("SELECT storename, mohafaza, markaz, storeadress FROM "
+                                          "duzozedomydata WHERE storeid = ?"),
+                           {storeId});
+    if (!query || !query->next())
+        return std::nullopt;
+    return Profile{FieldText(query->value(0)), FieldText(query->value(1)),
+                   FieldText(query->value(2)), FieldText(query->value(3))};
+}
+
+std::optional<QString> ProfileRefusal(const Profile& profile) {
+    struct Field {
+        const QString& value;
+        int width;
+        const char16_t* caption;
+    };
+    const Field fields[] = {{profile.storename, 30, u"اسم الصيدلية او المخزن"},
+                            {profile.mohafaza, 30, u"المحافظة"},
+                            {profile.markaz, 30, u"المركز"},
+                            {profile.storeadress, 50, u"تكملة العنوان"}};
+    for (const Field& field : fields) {
+        if (CleanText(field.value).size() > field.width)
+            return QStringLiteral("%1 لا يزيد عن %2 حرفا")
+                .arg(QString::fromUtf16(field.caption))
+                .arg(field.width);
+    }
+    return std::nullopt;
+}
+
+bool SaveProfile(const QString& key, const Profile& profile) {
+    if (ProfileRefusal(profile))
+        return false;
+    return ExecuteSql(QStringLiteral("UPDATE duzozedomydata SET storename = ?, mohafaza = ?, "
+                                     "markaz = ?, storeadress = ? WHERE storeid = ?"),
+                      {CleanText(profile.storename), CleanText(profile.mohafaza),
+                       CleanText(profile.markaz), CleanText(profile.storeadress), key});
+}

@@ -1,0 +1,27 @@
+#include "accounts/saved_login.h"
+
+#include "app/settings.h"
+#include "data/field_text.h"
+#include "util/text_files.h"
+
+QString SavedLoginPath() {
+    return ConfigFolder() + QStringLiteral("/mydata.txt");
+}
+
+QString SavedLoginNumber(QStringView content) {
+    qsizetype end = content.size();
+    for (const QChar stop : {QLatin1Char('-'), QLatin1Char('\r'), QLatin1Char('\n')}) {
+        const qsizetype at = content.indexOf(stop);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    return content.first(end).toString();
+}
+
+QString ReadSavedLogin() {
+    return SavedLoginNumber(ReadTextFile(SavedLoginPath()));
+}
+
+void SaveLogin(const QString& typed) {
+    WriteTextFile(SavedLoginPath(), CleanText(typed) + QLatin1Char('-'));
+}
