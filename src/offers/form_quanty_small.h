@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class FlexGrid;
+
+// The warehouse's offers against the quantities ordered of them, the drugs nearest
+// to running out first; a click on a row sets a new quantity for that offer.
+class FormQuantySmall : public QDialog {
+    Q_OBJECT
+public:
+    explicit FormQuantySmall(QWidget* parent = nullptr);
+
+    // Lists the offers with their reserved totals and ratios, highest ratio first.
+    void load();
+
+private:
+    void rowClicked();
+
+    FlexGrid* xxx_;
+};

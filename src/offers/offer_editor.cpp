@@ -1,0 +1,119 @@
+#include "offers/offer_editor.h"
+
+#include "data/field_text.h"
+#include "offers/offer_store.h"
+#include "util/dialogs.h"
+#include "util/number_text.h"
+
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QLineEdit* NamedBox(const QString& name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    return box;
+}
+QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+} // namespace
+
+FFFQMO::FFFQMO(QWidget* parent, const QString& drugName, float price)
+    : QDialog(parent), MyDrugName(drugName), MyPrice(price) {
+    setObjectName(QStringLiteral("FFFQMO"));
+    setWindowTitle(QStringLiteral("تحديث خصم الدواء"));
+    setLayoutDirection(Qt::RightToLeft);
+    setMinimumWidth(360);
+
+    textDrugName_ = NamedBox(QStringLiteral("TextDrugName"), this);
+    textPrice_ = NamedBox(QStringLiteral("TextPrice"), this);
+    textDisk_ = NamedBox(QStringLiteral("TextDisk"), this);
+    textMin_ = NamedBox(QStringLiteral("TextMin"), this);
+    cccOk_ = new QPushButton(QStringLiteral("حفظ"), this);
+    cccOk_->setObjectName(QStringLiteral("CccOk"));
+    connect(cccOk_, &QPushButton::clicked, this, &FFFQMO::save);
+
+    auto* form = new QFormLayout(this);
+    form->addRow(NamedLabel(QStringLiteral("Label1"), QStringLiteral("الدواء"), this),
+                 textDrugName_);
+    form->addRow(NamedLabel(QStringLiteral("Label2"), QStringLiteral("السعر"), this), textPrice_);
+    form->addRow(NamedLabel(QStringLiteral("Label3"), QStringLiteral("الخصم"), this), textDisk_);
+    form->addRow(NamedLabel(QStringLiteral("Label4"), QStringLiteral("الكمية المتاحة"), this),
+                 textMin_);
+    form->addRow(cccOk_);
+
+    // The discount comes first: it is what a warehouse changes most.
+    setTabOrder(textDisk_, textDrugName_);
+    setTabOrder(textDrugName_, textPrice_);
+    setTabOrder(textPrice_, textMin_);
+    setTabOrder(textMin_, cccOk_);
+    for (QLineEdit* box : {textDrugName_, textPrice_, textDisk_, textMin_})
+        box->installEventFilter(this);
+    textDisk_->setFocus();
+
+    load();
+}
+
+void FFFQMO::load() {
+    if (MyDrugName.isEmpty())
+        return;
+    textDrugName_->setText(MyDrugName);
+    textPrice_->setText(NumberText(MyPrice));
+    // A name the offer table cannot hold stays open so that it can be shortened.
+    textDrugName_->setEnabled(CleanText(MyDrugName).size() > kDrugNameWidth);
+}
+
+void FFFQMO::save() {
+    if (textDrugName_->text().size() < 5)
+        return;
+    if (ReadNumber(textPrice_->text()) < 1)
+        return;
+    if (ReadNumber(textDisk_->text()) < 1)
+        return;
+    if (ReadNumber(textMin_->text()) < 1)
+        textMin_->setText(QStringLiteral("1"));
+    const auto outcome =
+        PublishOffer(CleanText(textDrugName_->text()), ReadNumber(textPrice_->text()),
+                     ReadNumber(textDisk_->text()), ReadNumber(textMin_->text()));
+    switch (outcome) {
+    case PublishOutcome::Published:
+        accept();
+        break;
+    case PublishOutcome::NameTooLong:
+        ShowMessage(
+            QStringLiteral("اسم الدواء اطول من %1 حرفا، اختصره ثم احفظ").arg(kDrugNameWidth),
+            MessageIcon::Exclamation);
+        textDrugName_->setEnabled(true);
+        textDrugName_->setFocus();
+        break;
+    case PublishOutcome::Failed:
+        break; // the gateway has told the user; the values stay for another try
+    }
+}
+
+// Enter moves on to the next box when the key is released; the press is kept from
+// the dialog so that it does not save.
+bool FFFQMO::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+        if (watched == textDrugName_)
+            textPrice_->setFocus();
+        else if (watched == textPrice_)
+            textDisk_->setFocus();
+        else if (watched == textDisk_)
+            textMin_->setFocus();
+        else if (watched == textMin_)
+            cccOk_->setFocus();
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+#include "offers/price_list.h"
+
+#include "data/field_text.h"
+#include "offers/offer_store.h"
+#include "util/number_text.h"
+#include "util/text_files.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool IsSeparator(QChar c) {
+    return c == QLatin1Char(';') || c == QLatin1Char(',') || c == QLatin1Char('-') ||
+           c == QLatin1Char('=');
+}
+
+// The first four fields of a line; fewer when the line has fewer.
+QStringList LeadingFields(QStringView line) {
+    QStringList fields;
+    QString field;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('#'))
+            continue;
+        if (!IsSeparator(c)) {
+            field += c;
+            continue;
+        }
+        fields.append(field);
+        field.clear();
+        if (fields.size() == 4)
+            return fields;
+    }
+    fields.append(field);
+    return fields;
+}
+
+// The offer table keeps single-precision numbers.
+bool FitsOfferTable(double value) {
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+} // namespace
+
+PriceListLine ParsePriceListLine(QStringView line) {
+    if (line.isEmpty())
+        return PriceListSkip::Empty;
+    const QStringList fields = LeadingFields(line);
+    if (fields.size() < 4)
+        return PriceListSkip::TooFewFields;
+    PriceListOffer offer;
+    offer.name = CleanText(fields.at(0));
+    if (offer.name.size() <= 7)
+        return PriceListSkip::ShortName;
+    if (offer.name.size() > kDrugNameWidth)
+        return PriceListSkip::NameTooLong;
+    offer.price = ReadNumber(fields.at(1));
+    if (!(offer.price > 0))
+        return PriceListSkip::NoPrice;
+    offer.quantity = ReadNumber(fields.at(3));
+    if (!(offer.quantity > 0))
+        return PriceListSkip::NoQuantity;
+    offer.discount = ReadNumber(fields.at(2));
+    if (!FitsOfferTable(offer.price) || !FitsOfferTable(offer.discount) ||
+        !FitsOfferTable(offer.quantity))
+        return PriceListSkip::NumberTooLarge;
+    return offer;
+}
+
+std::optional<QStringList> ReadPriceList(const QString& path) {
+    if (!FileExists(path))
+        return std::nullopt;
+    QStringList lines = ReadLines(path);
+    if (lines.size() > kPriceListCapacity)
+        lines.resize(kPriceListCapacity);
+    QStringList lineSlots;
+    lineSlots.reserve(kPriceListCapacity + 1);
+    lineSlots.append(QString());
+    lineSlots.append(lines);
+    lineSlots.resize(kPriceListCapacity + 1);
+    return lineSlots;
+}
+
+int FilledBlockCount(const QStringList& lineSlots) {
+    int last = static_cast<int>(std::min<qsizetype>(lineSlots.size() - 1, kPriceListCapacity));
+    while (last > 0 && lineSlots.at(last).isEmpty())
+        --last;
+    return std::min(last / kPriceListBlockSize + 1, kPriceListBlockCount);
+}

@@ -1,0 +1,131 @@
+#include "offers/price_list_upload.h"
+
+#include "app/current_account.h"
+#include "data/field_text.h"
+#include "data/gateway.h"
+#include "offers/offer_store.h"
+
+#include <QHash>
+#include <vector>
+
+namespace {
+
+// The valid offers of the lines, one per drug (its last line), counting the rest.
+std::vector<PriceListOffer> BlockOffers(const QStringList& lines, BlockReport& report) {
+    std::vector<PriceListOffer> offers;
+    QHash<QString, std::size_t> byName;
+    for (const QString& line : lines) {
+        PriceListLine parsed = ParsePriceListLine(line);
+        if (const auto* reason = std::get_if<PriceListSkip>(&parsed)) {
+            if (*reason != PriceListSkip::Empty)
+                ++report.skipped[*reason];
+            continue;
+        }
+        auto& offer = std::get<PriceListOffer>(parsed);
+        const auto known = byName.constFind(offer.name);
+        if (known != byName.constEnd()) {
+            ++report.skipped[PriceListSkip::Superseded];
+            offers[*known] = std::move(offer);
+        } else {
+            byName.insert(offer.name, offers.size());
+            offers.push_back(std::move(offer));
+        }
+    }
+    return offers;
+}
+
+QString Placeholders(int count, const QString& group) {
+    QStringList groups;
+    groups.reserve(count);
+    for (int i = 0; i < count; ++i)
+        groups.append(group);
+    return groups.join(QLatin1Char(','));
+}
+
+} // namespace
+
+int BlockReport::skippedTotal() const {
+    int total = 0;
+    for (const auto& [reason, count] : skipped)
+        total += count;
+    return total;
+}
+
+// One delete and one insert of many rows: a block costs two statements, not two per
+// line, which keeps a whole price list close to the speed of a bare bulk insert.
+BlockReport UploadPriceListBlock(const QStringList& lines) {
+    BlockReport report;
+    const std::vector<PriceListOffer> offers = BlockOffers(lines, report);
+    if (offers.empty())
+        return report;
+    const int count = static_cast<int>(offers.size());
+    const QString storeid = OwnStoreId();
+    const QString mohafaza = CleanText(CurrentAccount.mohafaza);
+    const QString markaz = CleanText(CurrentAccount.markaz);
+    const QString storename = CleanText(CurrentAccount.storename.text());
+
+    QVariantList names{storeid};
+    QVariantList rows;
+    rows.reserve(count * 8);
+    for (const PriceListOffer& offer : offers) {
+        names.append(offer.name);
+        rows << offer.name << offer.price << offer.discount << offer.quantity << mohafaza << markaz
+             << storeid << storename;
+    }
+    const QString deleteSql =
+        QStringLiteral("DELETE FROM duzozedoopera WHERE storeid=? AND drugname IN (%1)")
+            .arg(Placeholders(count, QStringLiteral("?")));
+    const QString insertSql =
+        QStringLiteral("INSERT INTO duzozedoopera (drugname,price,diskout,quant,mohafaza,markaz,"
+                       "storeid,storename) VALUES %1")
+            .arg(Placeholders(count, QStringLiteral("(?,?,?,?,?,?,?,?)")));
+    const auto outcome = RunTransaction([&](Transaction& tx) {
+        return tx.execute(deleteSql, names) && tx.execute(insertSql, rows);
+    });
+    if (outcome == Gateway::Outcome::Committed)
+        report.written = count;
+    else
+        report.failed = true;
+    return report;
+}
+
+namespace {
+QString SkipReasonText(PriceListSkip reason) {
+    switch (reason) {
+    case PriceListSkip::TooFewFields:
+        return QStringLiteral("اقل من اربعة حقول");
+    case PriceListSkip::ShortName:
+        return QStringLiteral("اسم اقصر من 8 حروف");
+    case PriceListSkip::NameTooLong:
+        return QStringLiteral("اسم اطول من %1 حرفا").arg(kDrugNameWidth);
+    case PriceListSkip::NoPrice:
+        return QStringLiteral("بدون سعر");
+    case PriceListSkip::NoQuantity:
+        return QStringLiteral("بدون كمية");
+    case PriceListSkip::NumberTooLarge:
+        return QStringLiteral("رقم كبير جدا");
+    case PriceListSkip::Superseded:
+        return QStringLiteral("مكرر في سطر لاحق");
+    case PriceListSkip::Empty:
+        break;
+    }
+    return {};
+}
+} // namespace
+
+QString BlockReportText(int firstLine, const BlockReport& report) {
+    const QString lines = QStringLiteral("السطور %1 الى %2: ")
+                              .arg(firstLine)
+                              .arg(firstLine + kPriceListBlockSize - 1);
+    if (report.failed)
+        return lines + QStringLiteral("لم يتم رفع اي صنف لان قاعدة البيانات رفضت المجموعة");
+    QString text = lines + QStringLiteral("تم رفع %1 صنف").arg(report.written);
+    if (report.skipped.empty())
+        return text;
+    QStringList reasons;
+    for (const auto& [reason, count] : report.skipped)
+        reasons.append(QStringLiteral("%1 %2").arg(SkipReasonText(reason)).arg(count));
+    return text + QStringLiteral("، وتم تخطي %1 سطر (%2)")
+                      .arg(report.skippedTotal())
+                      .arg(reasons.join(QStringLiteral("، ")));
+}
