@@ -1,0 +1,192 @@
+#include "accounts/form_store_data.h"
+
+#include "accounts/member_store.h"
+#include "data/field_text.h"
+#include "util/dialogs.h"
+#include "util/flex_grid.h"
+#include "util/grid_procedures.h"
+#include "util/input_dialog.h"
+#include "util/number_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+constexpr int kNameColumn = 0;
+constexpr int kNumberColumn = 1;
+constexpr int kAddressColumn = 5;
+constexpr int kMaxAddressLength = 50;
+constexpr int kMinPasswordLength = 6;
+
+const QString kDone = QStringLiteral("Done");
+
+// The answer of the input dialog, or nothing when it was cancelled. Closing the
+// dialog from its frame counts as Cancel, never as the answer given before.
+std::optional<QString> AskAnswer(const QString& prompt, const QString& startValue = {}) {
+    InputBoxResult = CancelledInput;
+    const QString answer = AskInput(prompt, startValue);
+    if (IsCancelledInput(answer))
+        return std::nullopt;
+    return answer;
+}
+
+void ShowDoneIf(bool written) {
+    if (written)
+        ShowMessage(kDone);
+}
+
+} // namespace
+
+FormStoreData::FormStoreData(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormStoreData"));
+    setWindowTitle(QStringLiteral("تعديل بيانات المخازن"));
+    setWindowIcon(QIcon(QStringLiteral(":/rukna.png")));
+    resize(900, 600);
+
+    auto* heading = new QLabel(QStringLiteral("ببانات الصيدليات الاعضاء"), this);
+    heading->setObjectName(QStringLiteral("Label1"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setMinimumHeight(36);
+    heading->setStyleSheet(QStringLiteral("QLabel { background: rgb(255, 192, 192); }"));
+
+    grid_ = new FlexGrid(this);
+    grid_->setObjectName(QStringLiteral("XXX"));
+    connect(grid_, &FlexGrid::Click, this,
+            [this] { cmdMobile_->setText(grid_->TextMatrix(grid_->Row(), kNumberColumn)); });
+
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    // The selected account number; clicking it does nothing.
+    cmdMobile_ = button("CmdMobile", QString());
+    cmdMobile_->setMinimumWidth(130);
+    QPushButton* type = button("Command1", QStringLiteral("تعديل التصنيف"));
+    QPushButton* remove = button("CMDDelete", QStringLiteral("حذف"));
+    QPushButton* name = button("CMDName", QStringLiteral("تغيير الاسم"));
+    QPushButton* password = button("CMDPassword", QStringLiteral("تعيين كلمة مرور"));
+    QPushButton* address = button("CMDAdress", QStringLiteral("تغيير العنوان"));
+    connect(type, &QPushButton::clicked, this, &FormStoreData::changeType);
+    connect(remove, &QPushButton::clicked, this, &FormStoreData::deleteMember);
+    connect(name, &QPushButton::clicked, this, &FormStoreData::changeName);
+    connect(password, &QPushButton::clicked, this, &FormStoreData::setPassword);
+    connect(address, &QPushButton::clicked, this, &FormStoreData::changeAddress);
+
+    // Right to left: the selection stands rightmost, the address button leftmost.
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdMobile_, type, remove, name, password, address})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+
+    load();
+}
+
+void FormStoreData::load() {
+    grid_->setRows(1);
+    grid_->setCols(6);
+    const QStringList headers{QStringLiteral("الاسم"),    QStringLiteral("المحمول"),
+                              QStringLiteral("المحافظة"), QStringLiteral("المركز"),
+                              QStringLiteral("التصنيف"),  QStringLiteral("العنوان")};
+    for (int col = 0; col < headers.size(); ++col)
+        grid_->setTextMatrix(0, col, headers[col]);
+    SetColumnWidths(*grid_, QStringLiteral("2700-1600-1200-1200-800-4500"));
+    CenterFlexColumns(*grid_);
+
+    // Each account goes in under the header, so the last one read stands at the top.
+    GridFill fill(*grid_);
+    for (const MemberRow& m : MemberStore::LoadMembers())
+        fill.add({m.storename, m.storeid, m.mohafaza, m.markaz, m.storetype, m.storeadress});
+}
+
+// The account number of the row clicked last, when it is a mobile number; every
+// change is keyed by it and does nothing without it.
+QString FormStoreData::selectedNumber() const {
+    const QString number = cmdMobile_->text();
+    return IsMobileNumber(number) ? number : QString();
+}
+
+QString FormStoreData::currentCell(int col) const {
+    return CleanText(grid_->TextMatrix(grid_->Row(), col));
+}
+
+void FormStoreData::changeName() {
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    const auto answer = AskAnswer(QStringLiteral("ادخل الاسم"), currentCell(kNameColumn));
+    if (!answer)
+        return;
+    const QString name = CleanText(*answer);
+    if (name.size() < 4 || name.size() > 12)
+        return;
+    ShowDoneIf(MemberStore::Rename(number, name));
+}
+
+void FormStoreData::changeAddress() {
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    const auto answer = AskAnswer(QStringLiteral("ادخل تكملة العنوان  ما بعد المحافظة والمركز"),
+                                  currentCell(kAddressColumn));
+    if (!answer)
+        return;
+    const QString address = CleanText(*answer);
+    if (address.size() > kMaxAddressLength) {
+        ShowMessage(QStringLiteral("العنوان اطول من %1 حرفا، برجاء اختصاره").arg(kMaxAddressLength),
+                    MessageIcon::Exclamation);
+        return;
+    }
+    ShowDoneIf(MemberStore::ChangeAddress(number, address));
+}
+
+void FormStoreData::changeType() {
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    const auto answer = AskAnswer(QStringLiteral("ادخل رقم 1 للصيدلية ورقم 2 للمخزن"));
+    if (!answer)
+        return;
+    const double type = ReadNumber(*answer);
+    if (type != 1 && type != 2) {
+        ShowMessage(QStringLiteral("القيمة الصيحة هي 1 للصيدلية و2 للمخزن"));
+        return;
+    }
+    ShowDoneIf(MemberStore::ChangeType(number, static_cast<int>(type)));
+}
+
+void FormStoreData::deleteMember() {
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    const QString question = QStringLiteral("هل تود بالفعل حذف") + QLatin1Char('\n') +
+                             grid_->TextMatrix(grid_->Row(), kNameColumn) + QLatin1Char('\n');
+    if (!AskYesNo(question, MessageIcon::Critical))
+        return;
+    MemberStore::Delete(number);
+}
+
+void FormStoreData::setPassword() {
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    const auto answer =
+        AskAnswer(QStringLiteral("ادخل كلمة المرور الجديدة للعضو (%1 احرف على الاقل)")
+                      .arg(kMinPasswordLength));
+    if (!answer)
+        return;
+    if (answer->size() < kMinPasswordLength) {
+        ShowMessage(QStringLiteral("كلمة المرور لا تقل عن %1 احرف").arg(kMinPasswordLength),
+                    MessageIcon::Exclamation);
+        return;
+    }
+    ShowDoneIf(MemberStore::SetPassword(number, *answer));
+}
