@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class ClickableLabel;
+class FlexGrid;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct BasketLine;
+
+// The pharmacy's trading screen: search the offers of its governorate, order from
+// one with a click, and follow the basket and the lines in delivery below.
+class FormCompareDisc : public QDialog {
+    Q_OBJECT
+public:
+    explicit FormCompareDisc(QWidget* parent = nullptr);
+
+    // Lists the offers matching the search box, best discount first.
+    void SearchOffers();
+    // Shows the basket in the lower grid.
+    void ShowLastData();
+    // Shows the lines that warehouses have prepared and are delivering.
+    void ShowLinesInDelivery();
+
+private:
+    void buildControls();
+    void layOutGrids();
+    void orderFromOffer();
+    void onLowerGridClick();
+    void deleteWholeOrder();
+    void startLowerGrid();
+    void fillLowerGrid(const std::vector<BasketLine>& lines, const QString& status);
+
+    QLabel* label1_;
+    QLineEdit* textSearchDrugs_;
+    QPushButton* command1_;
+    FlexGrid* flx1_;
+    FlexGrid* xxx_;
+    QLabel* lllMsg_;
+    ClickableLabel* lllCurOrder_;
+    ClickableLabel* lllWillArrive_;
+    QLabel* label3_;
+    QLabel* lllTotal_;
+};

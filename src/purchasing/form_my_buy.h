@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class FlexGrid;
+
+// The member's own order lines by warehouse, with its arrival marks and the
+// warehouses' executed marks.
+class FormMyBuy : public QDialog {
+    Q_OBJECT
+public:
+    explicit FormMyBuy(QWidget* parent = nullptr);
+
+    // Fills the grid with at most coutDrugs lines (never fewer than 5).
+    void ShowLastData(int coutDrugs);
+
+private:
+    void toggleArrivalMark();
+
+    FlexGrid* xxx_;
+};

@@ -1,0 +1,45 @@
+#include "purchasing/offer_search.h"
+
+#include "data/field_text.h"
+#include "data/gateway.h"
+#include "util/number_text.h"
+
+#include <QSqlQuery>
+
+QString SearchPattern(const QString& typed) {
+    QString fragment = typed;
+    fragment.replace(QLatin1Char(' '), QLatin1Char('%'));
+    return QStringLiteral("%%") + fragment + QStringLiteral("%%");
+}
+
+QString OfferSearchSql(const Dialect& dialect) {
+    // The inner query picks the offers; the sums run for those rows only, each one an
+    // index lookup on the order lines of that warehouse and drug.
+    return QStringLiteral(
+               "SELECT o.dates, o.storeid, o.price, o.storename, o.diskout, o.drugname, o.quant, "
+               "(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = o.storeid AND "
+               "b.drugname = o.drugname) AS www FROM (SELECT %1dates, storeid, price, storename, "
+               "diskout, drugname, quant FROM duzozedoopera WHERE %2 AND mohafaza = ? ORDER BY "
+               "diskout DESC%3) o")
+        .arg(dialect.topPrefix(kOfferSearchLimit),
+             dialect.likeIgnoringCase(QStringLiteral("drugname")),
+             dialect.limitSuffix(kOfferSearchLimit));
+}
+
+std::optional<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const QString& typed,
+                                                    const QString& governorate) {
+    std::vector<FoundOffer> offers;
+    if (typed.isEmpty())
+        return offers;
+    auto query = gateway.select(OfferSearchSql(gateway.dialect()),
+                                {SearchPattern(typed), CleanText(governorate)});
+    if (!query)
+        return std::nullopt;
+    while (query->next()) {
+        offers.push_back(FoundOffer{
+            FieldText(query->value(0)), FieldText(query->value(1)), FieldText(query->value(2)),
+            FieldText(query->value(3)), FieldText(query->value(4)), FieldText(query->value(5)),
+            FieldText(query->value(6)), NumberText(ReadNumber(FieldText(query->value(7))))});
+    }
+    return offers;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class Dialect;
+class Gateway;
+
+// One offer found by the discount search, its cells as the upper grid shows them.
+struct FoundOffer {
+    QString dates;
+    QString storeid; // the offering warehouse's account number
+    QString price;
+    QString storename;
+    QString diskout;
+    QString drugname;
+    QString quant;    // the warehouse's stock
+    QString reserved; // every order line of that warehouse and drug, in any state
+};
+
+// At most this many offers come back from one search.
+inline constexpr int kOfferSearchLimit = 50;
+
+// The LIKE pattern of a typed fragment: every blank becomes "%", and the fragment
+// is wrapped in "%%" on both sides, so the words must appear in the typed order.
+QString SearchPattern(const QString& typed);
+
+// The search statement: the best discounts of one governorate whose name matches a
+// pattern (bound values: pattern, governorate), with the reserved quantity summed
+// for the found offers only.
+QString OfferSearchSql(const Dialect& dialect);
+
+// Offers of the governorate matching the typed fragment, best discount first.
+// Nothing (and no statement) for an empty fragment; nullopt when the query failed.
+std::optional<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const QString& typed,
+                                                    const QString& governorate);

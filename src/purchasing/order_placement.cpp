@@ -1,0 +1,83 @@
+#include "purchasing/order_placement.h"
+
+#include "data/gateway.h"
+#include "util/clock.h"
+
+#include <QSqlQuery>
+#include <utility>
+
+namespace {
+
+// The widths of the order-line columns that take text from outside.
+bool FitsColumns(const Buyer& buyer, const OrderRequest& request) {
+    const std::pair<const QString*, int> fields[] = {
+        {&request.warehouseName, 70},   {&buyer.name, 70},       {&buyer.number, 11},
+        {&request.warehouseNumber, 11}, {&request.drugname, 70}, {&buyer.governorate, 70},
+        {&buyer.district, 70}};
+    for (const auto& [text, width] : fields) {
+        if (text->size() > width)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest& request,
+                        const QDateTime& when) {
+    if (!FitsColumns(buyer, request))
+        return OrderOutcome::TooLong;
+    const Dialect& dialect = gateway.dialect();
+    const QString unprepared =
+        dialect.length(QStringLiteral("COALESCE(oknumber, '0')")) + QStringLiteral(" < 2");
+    const auto outcome = gateway.transaction([&](Transaction& tx) {
+        // The offer row stays locked until the commit: a second order of the same offer
+        // waits here and then sees this one's line in its sum.
+        auto offer =
+            tx.select(QStringLiteral("SELECT quant FROM %1 WHERE storeid = ? AND drugname = ?%2")
+                          .arg(dialect.lockedTable(QStringLiteral("duzozedoopera")),
+                               dialect.forUpdateSuffix()),
+                      {request.warehouseNumber, request.drugname});
+        if (!offer)
+            return false;
+        const double stock = offer->next() ? offer->value(0).toDouble() : 0;
+        offer->finish();
+
+        // Everything reserved on the offer, less the pharmacy's basket line that this
+        // order replaces.
+        auto reserved = tx.select(
+            QStringLiteral("SELECT COALESCE(SUM(quant), 0), COALESCE(SUM(CASE WHEN storeid = ? AND "
+                           "%1 THEN quant ELSE 0 END), 0) FROM duzozedobuy WHERE storeidm = ? AND "
+                           "drugname = ?")
+                .arg(unprepared),
+            {buyer.number, request.warehouseNumber, request.drugname});
+        if (!reserved || !reserved->next())
+            return false;
+        const double others = reserved->value(0).toDouble() - reserved->value(1).toDouble();
+        reserved->finish();
+        if (stock < others + request.quantity)
+            return false;
+
+        return tx.execute(
+                   QStringLiteral("DELETE FROM duzozedobuy WHERE storeidm = ? AND storeid = ? "
+                                  "AND drugname = ? AND %1")
+                       .arg(unprepared),
+                   {request.warehouseNumber, buyer.number, request.drugname}) &&
+               tx.execute(QStringLiteral(
+                              "INSERT INTO duzozedobuy (storegomla, storecut, storeid, storeidm, "
+                              "datee, drugname, diskout, price, mohafaza, markaz, dateelong, "
+                              "quant) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {request.warehouseName, buyer.name, buyer.number, request.warehouseNumber,
+                           DateStamp(when), request.drugname, request.discount, request.price,
+                           buyer.governorate, buyer.district, TimeStamp(when), request.quantity});
+    });
+    switch (outcome) {
+    case Gateway::Outcome::Committed:
+        return OrderOutcome::Placed;
+    case Gateway::Outcome::Refused:
+        return OrderOutcome::ShortStock;
+    case Gateway::Outcome::Failed:
+        break;
+    }
+    return OrderOutcome::Failed;
+}

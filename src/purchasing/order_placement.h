@@ -1,0 +1,35 @@
+#pragma once
+
+#include "purchasing/buyer.h"
+
+#include <QDateTime>
+#include <QString>
+
+class Gateway;
+
+// An offer the pharmacy orders from, as the search showed it, and the quantity.
+struct OrderRequest {
+    QString warehouseName;
+    QString warehouseNumber;
+    QString drugname;
+    double discount = 0;
+    double price = 0;
+    double quantity = 0;
+};
+
+enum class OrderOutcome {
+    Placed,
+    ShortStock, // the offer's stock does not cover the lines reserved on it plus this one
+    TooLong,    // a value does not fit its column; nothing was sent
+    Failed,     // a statement failed (already reported by the gateway)
+};
+
+// The largest quantity one order line may ask for.
+inline constexpr double kLargestOrderQuantity = 6000;
+
+// Writes the pharmacy's basket line for the offer, replacing its unprepared line for
+// the same drug and warehouse. The stock check reads the server's current figures
+// inside the same transaction, with the offer row locked, and counts the replaced
+// line only once: concurrent orders never reserve more than the warehouse offers.
+OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest& request,
+                        const QDateTime& when);

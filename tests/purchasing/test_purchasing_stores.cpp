@@ -1,0 +1,346 @@
+#include "data/gateway.h"
+#include "purchasing/basket_store.h"
+#include "purchasing/marketplace_rows.h"
+#include "purchasing/offer_search.h"
+#include "purchasing/order_placement.h"
+#include "purchasing/purchase_history.h"
+#include "support/test_main.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kCairo = QStringLiteral("القاهرة");
+const QDateTime kNoon(QDate(2024, 5, 1), QTime(12, 30, 15));
+
+Buyer Pharmacy(const QString& number = QStringLiteral("1001"),
+               const QString& name = QStringLiteral("صيدلية النور")) {
+    return Buyer{number, name, kCairo, QStringLiteral("مصر الجديدة")};
+}
+
+OrderRequest Request(const QString& drug, double quantity,
+                     const QString& warehouse = QStringLiteral("2001")) {
+    return OrderRequest{QStringLiteral("مخزن ") + warehouse, warehouse, drug, 12.5, 20, quantity};
+}
+
+QStringList Names(const std::vector<FoundOffer>& offers) {
+    QStringList names;
+    for (const FoundOffer& offer : offers)
+        names.append(offer.drugname);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestPurchasingStores : public QObject {
+    Q_OBJECT
+private slots:
+    void searchPattern() {
+        QCOMPARE(SearchPattern(QStringLiteral("بانادول اكسترا")),
+                 QStringLiteral("%%بانادول%اكسترا%%"));
+        QCOMPARE(SearchPattern(QStringLiteral(" a")), QStringLiteral("%%%a%%"));
+    }
+
+    void searchMatchesWordsInOrderIgnoringCase_data() { AddBackendRows(); }
+    void searchMatchesWordsInOrderIgnoringCase() {
+        RUKNA_TEST_DATABASE(db);
+        for (const char* name :
+             {"بانادول اكسترا اقراص", "PANADOL Extra", "panadol night", "كونجستال"})
+            InsertOffer(db, OfferRow{QString::fromUtf8(name)});
+        struct Case {
+            const char* typed;
+            QStringList found;
+        };
+        const Case cases[] = {
+            {"بانادول اكسترا", {QStringLiteral("بانادول اكسترا اقراص")}},
+            {"اكسترا بانادول", {}},
+            {"panadol", {QStringLiteral("PANADOL Extra"), QStringLiteral("panadol night")}},
+            {"PAN EXT", {QStringLiteral("PANADOL Extra")}},
+            {"p_nadol n", {QStringLiteral("panadol night")}},
+            {"", {}},
+        };
+        for (const Case& c : cases) {
+            const auto offers = SearchOffers(DbConnection(), QString::fromUtf8(c.typed), kCairo);
+            QVERIFY(offers);
+            QCOMPARE(Names(*offers), c.found);
+        }
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void searchShowsOwnGovernorateWithReservedSums_data() { AddBackendRows(); }
+    void searchShowsOwnGovernorateWithReservedSums() {
+        RUKNA_TEST_DATABASE(db);
+        const QString drug = QStringLiteral("اوجمنتين 1 جم");
+        InsertOffer(db, OfferRow{drug, 55, 12, QStringLiteral("2001"), QStringLiteral("مخزن الامل"),
+                                 kCairo, 300});
+        InsertOffer(db, OfferRow{drug, 55, 14, QStringLiteral("2002"),
+                                 QStringLiteral("مخزن الشفاء"), kCairo, 40});
+        InsertOffer(db, OfferRow{drug, 55, 30, QStringLiteral("2003"),
+                                 QStringLiteral("مخزن الجيزة"), QStringLiteral("الجيزة"), 90});
+        // Lines of every pharmacy and every state count for the warehouse they address.
+        InsertOrder(db, OrderRow{drug, 5});
+        InsertOrder(db, OrderRow{drug, 7, QStringLiteral("1002")});
+        InsertOrder(db, OrderRow{drug, 11, QStringLiteral("1003"), QStringLiteral("2001"),
+                                 QStringLiteral("مخزن الامل"), QStringLiteral("x"),
+                                 QStringLiteral("240430101010")});
+        InsertOrder(db, OrderRow{QStringLiteral("اوجمنتين 625"), 100});
+        InsertOrder(db, OrderRow{drug, 3, QStringLiteral("1001"), QStringLiteral("2003")});
+
+        const auto offers = SearchOffers(DbConnection(), QStringLiteral("اوجمنتين"), kCairo);
+        QVERIFY(offers);
+        QCOMPARE(offers->size(), std::size_t(2));
+        QCOMPARE(offers->at(0).storeid, QStringLiteral("2002"));
+        QCOMPARE(offers->at(0).reserved, QStringLiteral("0"));
+        QCOMPARE(offers->at(0).quant, QStringLiteral("40"));
+        QCOMPARE(offers->at(0).diskout, QStringLiteral("14"));
+        QCOMPARE(offers->at(1).storeid, QStringLiteral("2001"));
+        QCOMPARE(offers->at(1).storename, QStringLiteral("مخزن الامل"));
+        QCOMPARE(offers->at(1).reserved, QStringLiteral("23"));
+        QCOMPARE(offers->at(1).dates, QStringLiteral("240501"));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void searchKeepsTheFiftyBestDiscounts_data() { AddBackendRows(); }
+    void searchKeepsTheFiftyBestDiscounts() {
+        RUKNA_TEST_DATABASE(db);
+        QVERIFY(RunTransaction([](Transaction& tx) {
+                    bool ok = true;
+                    for (int i = 1; i <= 60; ++i) {
+                        ok = ok && tx.execute(QStringLiteral(
+                                                  "INSERT INTO duzozedoopera (drugname, storeid, "
+                                                  "diskout, mohafaza) VALUES (?, ?, ?, ?)"),
+                                              {QStringLiteral("فولتارين"),
+                                               QString::number(3000 + i), (i * 37) % 61, kCairo});
+                    }
+                    return ok;
+                }) == Gateway::Outcome::Committed);
+        const auto offers = SearchOffers(DbConnection(), QStringLiteral("فولتارين"), kCairo);
+        QVERIFY(offers);
+        QCOMPARE(offers->size(), std::size_t(kOfferSearchLimit));
+        std::vector<double> discounts;
+        for (const FoundOffer& offer : *offers)
+            discounts.push_back(offer.diskout.toDouble());
+        std::sort(discounts.begin(), discounts.end());
+        QCOMPARE(discounts.front(), 11.0);
+        QCOMPARE(discounts.back(), 60.0);
+    }
+
+    void stockCheckCountsEveryOtherLine_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<bool>("placed");
+        for (const QString& backend : TestBackends()) {
+            QTest::addRow("%s: 10 of the last 10", qPrintable(backend)) << backend << 10.0 << true;
+            QTest::addRow("%s: 11 of the last 10", qPrintable(backend)) << backend << 11.0 << false;
+            QTest::addRow("%s: 9.5", qPrintable(backend)) << backend << 9.5 << true;
+        }
+    }
+    void stockCheckCountsEveryOtherLine() {
+        RUKNA_TEST_DATABASE(db);
+        QFETCH(double, quantity);
+        QFETCH(bool, placed);
+        const QString drug = QStringLiteral("كونكور 5");
+        InsertOffer(db, OfferRow{drug, 30, 12.5, QStringLiteral("2001"),
+                                 QStringLiteral("مخزن الامل"), kCairo, 100});
+        // 90 reserved: another pharmacy's basket, a prepared line, and one of ours elsewhere.
+        InsertOrder(db, OrderRow{drug, 50, QStringLiteral("1002")});
+        InsertOrder(db, OrderRow{drug, 40, QStringLiteral("1001"), QStringLiteral("2001"),
+                                 QStringLiteral("مخزن الامل"), QStringLiteral("صيدلية النور"),
+                                 QStringLiteral("240430101010")});
+        InsertOrder(db, OrderRow{drug, 70, QStringLiteral("1001"), QStringLiteral("2009")});
+
+        const auto outcome = PlaceOrder(DbConnection(), Pharmacy(), Request(drug, quantity), kNoon);
+        QCOMPARE(outcome, placed ? OrderOutcome::Placed : OrderOutcome::ShortStock);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT SUM(quant) FROM duzozedobuy WHERE storeidm = '2001'"))
+                .toDouble(),
+            placed ? 90 + quantity : 90.0);
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void orderReplacesTheBasketLineOfThatOffer_data() { AddBackendRows(); }
+    void orderReplacesTheBasketLineOfThatOffer() {
+        RUKNA_TEST_DATABASE(db);
+        const QString drug = QStringLiteral("بروفين 400");
+        InsertOffer(db, OfferRow{drug, 20, 12.5, QStringLiteral("2001"),
+                                 QStringLiteral("مخزن 2001"), kCairo, 20});
+        InsertOffer(db, OfferRow{drug, 20, 12.5, QStringLiteral("2002"),
+                                 QStringLiteral("مخزن 2002"), kCairo, 20});
+
+        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 10), kNoon),
+                 OrderOutcome::Placed);
+        // 12 more would exceed the stock of 20 if the line it replaces counted too.
+        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 12), kNoon.addSecs(60)),
+                 OrderOutcome::Placed);
+        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 2.5, QStringLiteral("2002")),
+                            kNoon),
+                 OrderOutcome::Placed);
+        QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy ORDER BY storeidm")),
+                 (QStringList{QStringLiteral("12"), QStringLiteral("2.5")}));
+        QCOMPARE(
+            db.column(QStringLiteral(
+                "SELECT storegomla || '|' || storecut || '|' || storeid || '|' || storeidm || '|' "
+                "|| datee || '|' || drugname || '|' || mohafaza || '|' || markaz || '|' || "
+                "dateelong || '|' || oknumber || '|' || oksaidaly FROM duzozedobuy WHERE "
+                "storeidm = '2001'")),
+            QStringList{QStringLiteral("مخزن 2001|صيدلية النور|1001|2001|240501|بروفين "
+                                       "400|القاهرة|مصر الجديدة|240501123115|0|")});
+        QCOMPARE(db.value(QStringLiteral("SELECT diskout * 10 + price FROM duzozedobuy WHERE "
+                                         "storeidm = '2001'"))
+                     .toDouble(),
+                 145.0);
+
+        // Once the warehouse has stamped the line, a new order starts a new basket line.
+        db.exec(QStringLiteral(
+            "UPDATE duzozedobuy SET oknumber = '240501130000' WHERE storeidm = '2001'"));
+        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 9), kNoon),
+                 OrderOutcome::ShortStock);
+        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 8), kNoon),
+                 OrderOutcome::Placed);
+        QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy WHERE storeidm = '2001' "
+                                          "ORDER BY quant")),
+                 (QStringList{QStringLiteral("8"), QStringLiteral("12")}));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void orderOfAVanishedOfferIsShortOfStock_data() { AddBackendRows(); }
+    void orderOfAVanishedOfferIsShortOfStock() {
+        RUKNA_TEST_DATABASE(db);
+        QCOMPARE(
+            PlaceOrder(DbConnection(), Pharmacy(), Request(QStringLiteral("نوفالجين"), 1), kNoon),
+            OrderOutcome::ShortStock);
+        OrderRequest tooLong = Request(QString(71, QLatin1Char('d')), 1);
+        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), tooLong, kNoon), OrderOutcome::TooLong);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy")), QStringLiteral("0"));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void lineValueRoundsHalfToEven_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("value");
+        QTest::newRow("20 x 3 less 12.5%") << 20.0 << 3.0 << 12.5 << 52.5;
+        QTest::newRow("half goes down to even") << 4.5 << 1.0 << 50.0 << 2.2;
+        QTest::newRow("half goes up to even") << 7.5 << 1.0 << 50.0 << 3.8;
+        QTest::newRow("no discount") << 12.0 << 2.0 << 0.0 << 24.0;
+    }
+    void lineValueRoundsHalfToEven() {
+        QFETCH(double, price);
+        QFETCH(double, quantity);
+        QFETCH(double, discount);
+        QFETCH(double, value);
+        QCOMPARE(LineValue(price, quantity, discount), value);
+    }
+
+    void basketAndDeliveryAreTheAccountsLines_data() { AddBackendRows(); }
+    void basketAndDeliveryAreTheAccountsLines() {
+        RUKNA_TEST_DATABASE(db);
+        const QString drug = QStringLiteral("بانادول اكسترا");
+        InsertOrder(db, OrderRow{drug, 3, QStringLiteral("1001"), QStringLiteral("2001"),
+                                 QStringLiteral("مخزن الامل"), QStringLiteral("صيدلية النور"),
+                                 QStringLiteral("0"), 20, 12.5, QStringLiteral("240501100000")});
+        InsertOrder(db, OrderRow{drug, 1, QStringLiteral("1001"), QStringLiteral("2002"),
+                                 QStringLiteral("مخزن الشفاء"), QStringLiteral("صيدلية النور"),
+                                 QStringLiteral("0"), 20, 10, QStringLiteral("240501090000")});
+        InsertOrder(db, OrderRow{QStringLiteral("كونجستال"), 2, QStringLiteral("1001"),
+                                 QStringLiteral("2001"), QStringLiteral("مخزن الامل"),
+                                 QStringLiteral("اسم قديم"), QStringLiteral("240501130000")});
+        // Another pharmacy of the same name.
+        InsertOrder(db, OrderRow{drug, 4, QStringLiteral("1009"), QStringLiteral("2001"),
+                                 QStringLiteral("مخزن الامل"), QStringLiteral("صيدلية النور"),
+                                 QStringLiteral("240501130000")});
+
+        auto basket = CurrentOrderLines(QStringLiteral("1001"));
+        QVERIFY(basket);
+        QCOMPARE(basket->size(), std::size_t(2));
+        QCOMPARE(basket->at(0).storegomla, QStringLiteral("مخزن الشفاء"));
+        QCOMPARE(basket->at(1).value, 52.5);
+        QCOMPARE(basket->at(1).oknumber, QStringLiteral("0"));
+        const auto delivery = LinesInDelivery(QStringLiteral("1001"));
+        QVERIFY(delivery);
+        QCOMPARE(delivery->size(), std::size_t(1));
+        QCOMPARE(delivery->at(0).drugname, QStringLiteral("كونجستال"));
+        QCOMPARE(delivery->at(0).oknumber, QStringLiteral("240501130000"));
+
+        // One drug leaves the basket from every warehouse; prepared lines stay.
+        QVERIFY(DeleteBasketDrug(QStringLiteral("1001"), drug));
+        QCOMPARE(CurrentOrderLines(QStringLiteral("1001"))->size(), std::size_t(0));
+        InsertOrder(db, OrderRow{QStringLiteral("كونجستال"), 6});
+        QVERIFY(DeleteBasketDrug(QStringLiteral("1001"), QStringLiteral("كونجستال")));
+        QCOMPARE(LinesInDelivery(QStringLiteral("1001"))->size(), std::size_t(1));
+
+        InsertOrder(db, OrderRow{QStringLiteral("فولتارين"), 6});
+        InsertOrder(db, OrderRow{QStringLiteral("فولتارين"), 6, QStringLiteral("1009")});
+        QVERIFY(DeleteBasket(QStringLiteral("1001")));
+        QCOMPARE(
+            db.column(QStringLiteral("SELECT storeid FROM duzozedobuy ORDER BY storeid, drugname")),
+            (QStringList{QStringLiteral("1001"), QStringLiteral("1009"), QStringLiteral("1009")}));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void historyListsAndMarksOnlyTheMembersLines_data() { AddBackendRows(); }
+    void historyListsAndMarksOnlyTheMembersLines() {
+        RUKNA_TEST_DATABASE(db);
+        const QString drug = QStringLiteral("كونكور 5");
+        OrderRow old{drug, 4};
+        old.datee = QStringLiteral("240401");
+        old.oknumber = QStringLiteral("240401100000");
+        InsertOrder(db, old);
+        InsertOrder(db, OrderRow{drug, 6});
+        OrderRow other{drug, 9, QStringLiteral("1009")};
+        InsertOrder(db, other);
+        OrderRow first{QStringLiteral("بانادول"), 2};
+        first.storegomla = QStringLiteral("ا مخزن");
+        InsertOrder(db, first);
+
+        const auto lines = PurchaseHistory(QStringLiteral("1001"), 500);
+        QVERIFY(lines);
+        QStringList listed;
+        for (const PurchaseLine& line : *lines)
+            listed.append(line.storegomla + QLatin1Char(' ') + line.datee + QLatin1Char(' ') +
+                          line.quant);
+        QCOMPARE(listed, (QStringList{QStringLiteral("ا مخزن 240501 2"),
+                                      QStringLiteral("مخزن الامل 240401 4"),
+                                      QStringLiteral("مخزن الامل 240501 6")}));
+        QCOMPARE(PurchaseHistory(QStringLiteral("1001"), 2)->size(), std::size_t(3)); // at least 5
+
+        QCOMPARE(SetArrivalMark(QStringLiteral("1001"), drug, QStringLiteral("مخزن الامل"), true),
+                 std::nullopt);
+        QCOMPARE(db.column(
+                     QStringLiteral("SELECT oksaidaly FROM duzozedobuy WHERE drugname = ? ORDER BY "
+                                    "storeid, quant"),
+                     {drug}),
+                 (QStringList{QStringLiteral("ok"), QStringLiteral("ok"), QString()}));
+        QCOMPARE(SetArrivalMark(QStringLiteral("1001"), drug, QStringLiteral("مخزن الامل"), false),
+                 std::nullopt);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy WHERE oksaidaly = ''")),
+                 QStringLiteral("4"));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void historyKeepsTheFirstLinesOfItsOrder_data() { AddBackendRows(); }
+    void historyKeepsTheFirstLinesOfItsOrder() {
+        RUKNA_TEST_DATABASE(db);
+        QVERIFY(RunTransaction([](Transaction& tx) {
+                    bool ok = true;
+                    for (int i = 0; i < 600; ++i) {
+                        ok = ok && tx.execute(QStringLiteral(
+                                                  "INSERT INTO duzozedobuy (storeid, storegomla, "
+                                                  "datee, drugname) VALUES ('1001', ?, ?, 'x')"),
+                                              {QStringLiteral("مخزن %1").arg(i % 3),
+                                               QString::number(240100 + i / 3)});
+                    }
+                    return ok;
+                }) == Gateway::Outcome::Committed);
+        const auto lines = PurchaseHistory(QStringLiteral("1001"), 500);
+        QVERIFY(lines);
+        QCOMPARE(lines->size(), std::size_t(500));
+        QCOMPARE(lines->back().storegomla, QStringLiteral("مخزن 2"));
+        QCOMPARE(lines->back().datee, QString::number(240100 + 99));
+    }
+};
+
+RUKNA_TEST_MAIN(TestPurchasingStores)
+#include "test_purchasing_stores.moc"
