@@ -1,0 +1,74 @@
+#include "surplus/form_rawakid_add.h"
+
+#include "app/current_account.h"
+#include "data/gateway.h"
+#include "surplus/surplus_posting.h"
+#include "util/clock.h"
+#include "util/dialogs.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FormRawakidAdd::FormRawakidAdd(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormRawakidAdd"));
+    setWindowTitle(QStringLiteral("اضافة دواء راكد"));
+    setWindowIcon(QIcon(QStringLiteral(":/rukna.png")));
+    setModal(true);
+    setMinimumWidth(420);
+
+    textDrugName_ = new QLineEdit(this);
+    textDrugName_->setObjectName(QStringLiteral("TextDrugName"));
+    cccExpire_ = new QComboBox(this);
+    cccExpire_->setObjectName(QStringLiteral("CCCEXPIRE"));
+    cccExpire_->setEditable(false);
+    cccExpire_->addItems(ExpiryEntries());
+    cccExpire_->setCurrentIndex(-1);
+    cccExpire_->setMaxVisibleItems(12);
+    textQuant_ = new QLineEdit(this);
+    textQuant_->setObjectName(QStringLiteral("TextQuant"));
+    textPrice_ = new QLineEdit(this);
+    textPrice_->setObjectName(QStringLiteral("Textprice"));
+    cmdOk_ = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk_->setObjectName(QStringLiteral("CMDOK"));
+    cmdOk_->setDefault(true);
+    connect(cmdOk_, &QPushButton::clicked, this, &FormRawakidAdd::store);
+
+    // Right to left, each caption stands to the right of its field.
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("اسم الدواء"), textDrugName_);
+    fields->addRow(QStringLiteral("تاريخ الصلاحية"), cccExpire_);
+    fields->addRow(QStringLiteral("الكمية"), textQuant_);
+    fields->addRow(QStringLiteral("سعر الجمهور"), textPrice_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(cmdOk_, 0, Qt::AlignHCenter);
+    setTabOrder(textDrugName_, cccExpire_);
+    setTabOrder(cccExpire_, textQuant_);
+    setTabOrder(textQuant_, textPrice_);
+    setTabOrder(textPrice_, cmdOk_);
+    textDrugName_->setFocus();
+}
+
+// A failed check leaves the window as it is for the member to correct; once the
+// insert has run the window closes, the server's refusal having been reported.
+void FormRawakidAdd::store() {
+    const SurplusDraft draft{textDrugName_->text(), cccExpire_->currentText(), textQuant_->text(),
+                             textPrice_->text()};
+    switch (PostSurplus(DbConnection(), draft, CurrentAccount, Now())) {
+    case PostOutcome::Refused:
+        return;
+    case PostOutcome::TooLong:
+        ShowMessage(
+            QStringLiteral("اسم الدواء طويل: الحد الاقصى %1 حرفا").arg(kSurplusDrugNameWidth),
+            MessageIcon::Exclamation);
+        return;
+    case PostOutcome::Stored:
+    case PostOutcome::Failed:
+        accept();
+        return;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "surplus/surplus_store.h"
+
+#include <QDialog>
+
+class FlexGrid;
+class QFrame;
+class QPushButton;
+
+// The surplus board of the member's governorate: postings, reservations and deletes.
+class FormRwakidMe : public QDialog {
+    Q_OBJECT
+public:
+    explicit FormRwakidMe(QWidget* parent = nullptr);
+
+    // Headers, widths and the postings, afresh.
+    void load();
+    // Refills the grid from the server; it keeps what it showed when the query fails.
+    void ShowPage();
+    // The grid row the action panel works on.
+    int selectedRow() const { return selectedRow_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPushButton* addPanelButton(const char* name, const QString& caption, const QColor& color);
+    void placePanel();
+    void hidePanelAndRefresh();
+    SurplusPosting selectedPosting() const;
+
+    void selectRow();
+    void post();
+    void reserve();
+    void showReservations();
+    void deleteOwn();
+    void deleteAsAdministrator();
+
+    QPushButton* command1_;
+    FlexGrid* xxx_;
+    QFrame* pppControler_;
+    QPushButton* cccDrugName_;
+    int selectedRow_ = 0;
+};

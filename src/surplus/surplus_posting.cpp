@@ -1,0 +1,44 @@
+#include "surplus/surplus_posting.h"
+
+#include "data/field_text.h"
+#include "data/gateway.h"
+#include "util/clock.h"
+#include "util/number_text.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsPositive(double value) {
+    return std::isfinite(value) && value > 0;
+}
+
+} // namespace
+
+QStringList ExpiryEntries() {
+    QStringList entries;
+    entries.reserve(108);
+    for (int year = 18; year <= 26; ++year) {
+        for (int month = 1; month <= 12; ++month)
+            entries.append(QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')));
+    }
+    return entries;
+}
+
+PostOutcome PostSurplus(Gateway& gateway, const SurplusDraft& draft, const AccountRecord& member,
+                        const QDateTime& when) {
+    const QString drugName = CleanText(draft.drugName);
+    const double expiry = ReadNumber(draft.expiry);
+    const double quantity = ReadNumber(draft.quantity);
+    const double price = ReadNumber(draft.price);
+    if (drugName.size() <= 4 || !IsPositive(expiry) || !IsPositive(quantity) || !IsPositive(price))
+        return PostOutcome::Refused;
+    if (drugName.size() > kSurplusDrugNameWidth)
+        return PostOutcome::TooLong;
+    const bool stored = gateway.execute(
+        QStringLiteral("INSERT INTO duzozedorawakid (storeid, storename, drugname, quant, price, "
+                       "expire, mohafaza, markaz, datee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {NumberText(ReadNumber(member.storeid)), CleanText(member.storename.text()), drugName,
+         quantity, price, NumberText(expiry), member.mohafaza, member.markaz, DateStamp(when)});
+    return stored ? PostOutcome::Stored : PostOutcome::Failed;
+}

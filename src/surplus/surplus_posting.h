@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/current_account.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class Gateway;
+
+// What the member typed and picked in the posting window.
+struct SurplusDraft {
+    QString drugName;
+    QString expiry; // one of ExpiryEntries(), or empty when none was picked
+    QString quantity;
+    QString price;
+};
+
+enum class PostOutcome {
+    Refused, // a check failed: nothing written, the member corrects the window
+    TooLong, // the drug name does not fit its column
+    Stored,
+    Failed, // the server refused the insert (already reported)
+};
+
+// The widest drug name the surplus table holds.
+inline constexpr int kSurplusDrugNameWidth = 70;
+
+// The expiry months a posting may carry, "1801" to "2612" in ascending order.
+QStringList ExpiryEntries();
+
+// Checks the draft (a drug name over 4 characters, then an expiry, a quantity and a
+// price above 0) and adds the posting under the member's account, dated by the clock.
+PostOutcome PostSurplus(Gateway& gateway, const SurplusDraft& draft, const AccountRecord& member,
+                        const QDateTime& when);

@@ -1,0 +1,132 @@
+#include "surplus/surplus_store.h"
+
+#include "data/field_text.h"
+#include "data/gateway.h"
+#include "util/input_dialog.h"
+#include "util/number_text.h"
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+const QString kSeparator = QStringLiteral("  -  ");
+
+QString AccountNumber(const AccountRecord& member) {
+    return CleanText(member.storeid);
+}
+
+// A LIKE pattern that matches the text literally, with "!" as the escape character.
+QString LiteralPattern(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_') ||
+            c == QLatin1Char('['))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+QString ReservationEntry(const AccountRecord& member) {
+    return kLineBreak + CleanText(member.storename.text()) + kSeparator + AccountNumber(member);
+}
+
+// Each entry ends in "  -  <number>" followed by the next entry's line break or by
+// the end of the text; a closing line break makes both cases one.
+bool HasReserved(const QString& reservations, const QString& accountNumber) {
+    return (reservations + kLineBreak).contains(kSeparator + accountNumber + kLineBreak);
+}
+
+std::optional<ReserveOutcome> ReservationRefusal(const SurplusPosting& posting,
+                                                 const AccountRecord& member) {
+    if (HasReserved(posting.chating, AccountNumber(member)))
+        return ReserveOutcome::AlreadyReserved;
+    if (posting.chating.size() > kReservationTextLimit)
+        return ReserveOutcome::Full;
+    if (CleanText(posting.drugname).isEmpty())
+        return ReserveOutcome::EmptyRow;
+    if (ReadNumber(posting.storeid) == ReadNumber(member.storeid))
+        return ReserveOutcome::OwnPosting;
+    return std::nullopt;
+}
+
+SurplusStore::SurplusStore(Gateway& gateway) : gateway_(gateway) {}
+
+std::optional<std::vector<SurplusPosting>> SurplusStore::board(const QString& governorate) {
+    auto query = gateway_.select(
+        QStringLiteral("SELECT drugname, expire, quant, diskout, price, storename, storeid, "
+                       "markaz, datee, chating FROM duzozedorawakid WHERE mohafaza = ? "
+                       "ORDER BY markaz, storename"),
+        {governorate});
+    if (!query)
+        return std::nullopt;
+    std::vector<SurplusPosting> postings;
+    while (query->next()) {
+        postings.push_back({FieldText(query->value(0)), FieldText(query->value(1)),
+                            FieldText(query->value(2)), FieldText(query->value(3)),
+                            FieldText(query->value(4)), FieldText(query->value(5)),
+                            FieldText(query->value(6)), FieldText(query->value(7)),
+                            FieldText(query->value(8)), FieldText(query->value(9))});
+    }
+    return postings;
+}
+
+ReserveOutcome SurplusStore::reserve(const SurplusPosting& posting, const AccountRecord& member) {
+    if (const auto refusal = ReservationRefusal(posting, member))
+        return *refusal;
+    const Dialect& dialect = gateway_.dialect();
+    const QString text = QStringLiteral("COALESCE(chating, '')");
+    const QString sql =
+        QStringLiteral("UPDATE duzozedorawakid SET chating = %1 WHERE storeid = ? AND drugname = ? "
+                       "AND %2 <= %3 AND %4 NOT LIKE ? ESCAPE '!'")
+            .arg(dialect.concat(text, QStringLiteral("?")), dialect.length(text))
+            .arg(kReservationTextLimit)
+            .arg(dialect.concat(text, QStringLiteral("?")));
+    const QString accountNumber = AccountNumber(member);
+    const QString reservedPattern = QLatin1Char('%') +
+                                    LiteralPattern(kSeparator + accountNumber + kLineBreak) +
+                                    QLatin1Char('%');
+    int rows = 0;
+    if (!gateway_.execute(sql,
+                          {ReservationEntry(member), posting.storeid, posting.drugname, kLineBreak,
+                           reservedPattern},
+                          &rows))
+        return ReserveOutcome::Failed;
+    return rows > 0 ? ReserveOutcome::Reserved : refusalOnServer(posting, accountNumber);
+}
+
+// Nothing was appended: the server's current text says why.
+ReserveOutcome SurplusStore::refusalOnServer(const SurplusPosting& posting,
+                                             const QString& accountNumber) {
+    auto query = gateway_.select(
+        QStringLiteral("SELECT chating FROM duzozedorawakid WHERE storeid = ? AND drugname = ?"),
+        {posting.storeid, posting.drugname});
+    if (!query)
+        return ReserveOutcome::Failed;
+    bool full = false;
+    while (query->next()) {
+        const QString reservations = FieldText(query->value(0));
+        if (HasReserved(reservations, accountNumber))
+            return ReserveOutcome::AlreadyReserved;
+        full = full || reservations.size() > kReservationTextLimit;
+    }
+    return full ? ReserveOutcome::Full : ReserveOutcome::Gone;
+}
+
+bool SurplusStore::deleteOwn(const QString& drugname, const AccountRecord& member) {
+    return gateway_.execute(
+        QStringLiteral("DELETE FROM duzozedorawakid WHERE storeid = ? AND drugname = ?"),
+        {NumberText(ReadNumber(member.storeid)), drugname});
+}
+
+bool SurplusStore::deleteEverywhere(const QString& drugname) {
+    return gateway_.execute(QStringLiteral("DELETE FROM duzozedorawakid WHERE drugname = ?"),
+                            {drugname});
+}
+
+bool IsBoardCode(const QString& typed, const QString& boardCode) {
+    const double code = ReadNumber(CleanText(boardCode));
+    return code != 0 && !IsCancelledInput(typed) && ReadNumber(typed) == code;
+}

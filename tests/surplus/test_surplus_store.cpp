@@ -1,0 +1,401 @@
+#include "data/gateway.h"
+#include "support/database_fixture.h"
+#include "surplus/surplus_posting.h"
+#include "surplus/surplus_store.h"
+#include "util/number_text.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AccountRecord Member(const QString& name, const QString& id) {
+    AccountRecord member;
+    member.storename = name;
+    member.storeid = id;
+    member.mohafaza = QStringLiteral("القاهرة");
+    member.markaz = QStringLiteral("مدينة نصر");
+    return member;
+}
+
+void AddPosting(TestDatabase& db, const QString& id, const QString& drug,
+                const QString& reservations = {},
+                const QString& governorate = QStringLiteral("القاهرة"),
+                const QString& markaz = QStringLiteral("m"),
+                const QString& name = QStringLiteral("seller")) {
+    db.exec(QStringLiteral("INSERT INTO duzozedorawakid (storeid, storename, drugname, mohafaza, "
+                           "markaz, chating) VALUES (?, ?, ?, ?, ?, ?)"),
+            {id, name, drug, governorate, markaz, reservations});
+}
+
+// A reservation text of exactly the given length.
+QString TextOfLength(int length) {
+    return QStringLiteral("\r\n") + QString(length - 8, QLatin1Char('n')) +
+           QStringLiteral("  -  9");
+}
+
+SurplusPosting Shown(const QString& id, const QString& drug, const QString& reservations) {
+    SurplusPosting posting;
+    posting.storeid = id;
+    posting.drugname = drug;
+    posting.chating = reservations;
+    return posting;
+}
+
+const QString kDrug = QStringLiteral("Panadol extra");
+const QString kSeller = QStringLiteral("1011111111");
+
+} // namespace
+
+Q_DECLARE_METATYPE(PostOutcome)
+Q_DECLARE_METATYPE(ReserveOutcome)
+
+class TestSurplusStore : public QObject {
+    Q_OBJECT
+private slots:
+    void expiryEntriesRunFrom1801To2612() {
+        const QStringList entries = ExpiryEntries();
+        QCOMPARE(entries.size(), 108);
+        QCOMPARE(entries.first(), QStringLiteral("1801"));
+        QCOMPARE(entries.at(11), QStringLiteral("1812"));
+        QCOMPARE(entries.at(12), QStringLiteral("1901"));
+        QCOMPARE(entries.last(), QStringLiteral("2612"));
+        QStringList sorted = entries;
+        sorted.sort();
+        QCOMPARE(entries, sorted);
+    }
+
+    void posting_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("drug");
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<PostOutcome>("outcome");
+        QTest::addColumn<QString>("storedQuantity");
+        QTest::addColumn<QString>("storedPrice");
+        struct Case {
+            const char* name;
+            QString drug, expiry, quantity, price;
+            PostOutcome outcome;
+            QString storedQuantity, storedPrice;
+        };
+        const QString ok = QStringLiteral("Augmentin");
+        const QList<Case> cases = {
+            {"name of 4 refused", u"  Abcd "_s, u"1801"_s, u"5"_s, u"10"_s, PostOutcome::Refused},
+            {"name of 5 accepted", u" Abcde "_s, u"1801"_s, u"5"_s, u"10"_s, PostOutcome::Stored,
+             u"5"_s, u"10"_s},
+            {"quote kept", QStringLiteral("O'Neil drops"), u"2612"_s, u"1"_s, u"3"_s,
+             PostOutcome::Stored, u"1"_s, u"3"_s},
+            {"no expiry", ok, u""_s, u"5"_s, u"10"_s, PostOutcome::Refused},
+            {"empty quantity", ok, u"1801"_s, u""_s, u"10"_s, PostOutcome::Refused},
+            {"zero quantity", ok, u"1801"_s, u"0"_s, u"10"_s, PostOutcome::Refused},
+            {"negative quantity", ok, u"1801"_s, u"-3"_s, u"10"_s, PostOutcome::Refused},
+            {"quantity with words", ok, u"1801"_s, u"12 علبة"_s, u"10"_s, PostOutcome::Stored,
+             u"12"_s, u"10"_s},
+            {"zero price", ok, u"1801"_s, u"5"_s, u"abc"_s, PostOutcome::Refused},
+            {"decimal point price", ok, u"1801"_s, u"5"_s, u"12.5"_s, PostOutcome::Stored, u"5"_s,
+             u"12.5"_s},
+            {"decimal comma price", ok, u"1801"_s, u"5"_s, u"12,75"_s, PostOutcome::Stored, u"5"_s,
+             u"12"_s},
+            {"name of 70", QString(70, QLatin1Char('d')), u"1801"_s, u"5"_s, u"10"_s,
+             PostOutcome::Stored, u"5"_s, u"10"_s},
+            {"name of 71", QString(71, QLatin1Char('d')), u"1801"_s, u"5"_s, u"10"_s,
+             PostOutcome::TooLong},
+        };
+        for (const QString& backend : TestBackends()) {
+            for (const Case& c : cases) {
+                QTest::addRow("%s: %s", qPrintable(backend), c.name)
+                    << backend << c.drug << c.expiry << c.quantity << c.price << c.outcome
+                    << c.storedQuantity << c.storedPrice;
+            }
+        }
+    }
+    void posting() {
+        RUKNA_TEST_DATABASE(db);
+        QFETCH(QString, drug);
+        QFETCH(QString, expiry);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(PostOutcome, outcome);
+        QFETCH(QString, storedQuantity);
+        QFETCH(QString, storedPrice);
+        const AccountRecord member =
+            Member(QStringLiteral(" صيدلية النور "), QStringLiteral("01012345678"));
+        const QDateTime when(QDate(2024, 3, 7), QTime(9, 5));
+        QCOMPARE(PostSurplus(DbConnection(), {drug, expiry, quantity, price}, member, when),
+                 outcome);
+        const QString count = db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedorawakid"));
+        if (outcome != PostOutcome::Stored) {
+            QCOMPARE(count, QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(count, QStringLiteral("1"));
+        const QString row = QStringLiteral("SELECT %1 FROM duzozedorawakid");
+        const auto field = [&](const char* column) {
+            return db.value(row.arg(QString::fromLatin1(column)));
+        };
+        QCOMPARE(field("drugname"), drug.trimmed());
+        QCOMPARE(ReadNumber(field("quant")), ReadNumber(storedQuantity));
+        QCOMPARE(ReadNumber(field("price")), ReadNumber(storedPrice));
+        QCOMPARE(field("expire"), expiry);
+        QCOMPARE(field("storeid"), QStringLiteral("1012345678"));
+        QCOMPARE(field("storename"), QStringLiteral("صيدلية النور"));
+        QCOMPARE(field("mohafaza"), member.mohafaza);
+        QCOMPARE(field("markaz"), member.markaz);
+        QCOMPARE(field("datee"), QStringLiteral("240307"));
+        QCOMPARE(field("chating"), QString());
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void boardListsTheGovernorateByDistrictThenName_data() { AddBackendRows(); }
+    void boardListsTheGovernorateByDistrictThenName() {
+        RUKNA_TEST_DATABASE(db);
+        const QString cairo = QStringLiteral("القاهرة");
+        AddPosting(db, QStringLiteral("3"), QStringLiteral("drug c"), {}, cairo,
+                   QStringLiteral("b"), QStringLiteral("x"));
+        AddPosting(db, QStringLiteral("1"), QStringLiteral("drug a"), {}, cairo,
+                   QStringLiteral("a"), QStringLiteral("y"));
+        AddPosting(db, QStringLiteral("9"), QStringLiteral("elsewhere"), {},
+                   QStringLiteral("الجيزة"));
+        AddPosting(db, QStringLiteral("2"), QStringLiteral("drug b"),
+                   QStringLiteral("\r\nAli  -  5"), cairo, QStringLiteral("a"),
+                   QStringLiteral("z"));
+        const auto board = SurplusStore(DbConnection()).board(cairo);
+        QVERIFY(board);
+        QStringList drugs;
+        for (const SurplusPosting& posting : *board)
+            drugs.append(posting.drugname);
+        QCOMPARE(drugs, (QStringList{QStringLiteral("drug a"), QStringLiteral("drug b"),
+                                     QStringLiteral("drug c")}));
+        QCOMPARE(board->at(1).chating, QStringLiteral("\r\nAli  -  5"));
+        QCOMPARE(board->at(1).storeid, QStringLiteral("2"));
+        QCOMPARE(board->at(0).quant, QStringLiteral("1")); // the column default
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    // serverText: what the posting holds; shownText: what the board read earlier.
+    void reservation_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("serverText");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<ReserveOutcome>("outcome");
+        struct Case {
+            const char* name;
+            QString serverText, shownText, memberName, memberId;
+            ReserveOutcome outcome;
+        };
+        const QString ali = QStringLiteral("\r\nAli  -  2");
+        const QList<Case> cases = {
+            {"first reservation", u""_s, u""_s, u"Ali"_s, u"2"_s, ReserveOutcome::Reserved},
+            {"already reserved by number", ali, ali, u"Ali"_s, u"2"_s,
+             ReserveOutcome::AlreadyReserved},
+            {"same number under a new name", ali, ali, u"Ali Co"_s, u"2"_s,
+             ReserveOutcome::AlreadyReserved},
+            {"name part of another's", u"\r\nAli Pharmacy  -  3"_s, u"\r\nAli Pharmacy  -  3"_s,
+             u"Ali"_s, u"2"_s, ReserveOutcome::Reserved},
+            {"number ends another's", u"\r\nX  -  12"_s, u"\r\nX  -  12"_s, u"Y"_s, u"2"_s,
+             ReserveOutcome::Reserved},
+            {"number starts another's", u"\r\nX  -  23\r\nZ  -  4"_s, u"\r\nX  -  23\r\nZ  -  4"_s,
+             u"Y"_s, u"2"_s, ReserveOutcome::Reserved},
+            {"empty name", ali, ali, u""_s, u"7"_s, ReserveOutcome::Reserved},
+            {"wildcards in the name", u""_s, u""_s, u"50%_[x]*"_s, u"7"_s,
+             ReserveOutcome::Reserved},
+            {"exactly 100 characters", TextOfLength(100), TextOfLength(100), u"Y"_s, u"2"_s,
+             ReserveOutcome::Reserved},
+            {"101 characters", TextOfLength(101), TextOfLength(101), u"Y"_s, u"2"_s,
+             ReserveOutcome::Full},
+            {"own posting", u""_s, u""_s, u"Me"_s, u"0"_s + kSeller, ReserveOutcome::OwnPosting},
+            {"reserved meanwhile", ali, u""_s, u"Ali"_s, u"2"_s, ReserveOutcome::AlreadyReserved},
+            {"full meanwhile", TextOfLength(101), TextOfLength(100), u"Y"_s, u"2"_s,
+             ReserveOutcome::Full},
+        };
+        for (const QString& backend : TestBackends()) {
+            for (const Case& c : cases) {
+                QTest::addRow("%s: %s", qPrintable(backend), c.name)
+                    << backend << c.serverText << c.shownText << c.memberName << c.memberId
+                    << c.outcome;
+            }
+        }
+    }
+    void reservation() {
+        RUKNA_TEST_DATABASE(db);
+        QFETCH(QString, serverText);
+        QFETCH(QString, shownText);
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(ReserveOutcome, outcome);
+        AddPosting(db, kSeller, kDrug, serverText);
+        const AccountRecord member = Member(name, id);
+        QCOMPARE(SurplusStore(DbConnection()).reserve(Shown(kSeller, kDrug, shownText), member),
+                 outcome);
+        const QString expected = outcome == ReserveOutcome::Reserved
+                                     ? serverText + ReservationEntry(member)
+                                     : serverText;
+        QCOMPARE(db.value(QStringLiteral("SELECT chating FROM duzozedorawakid")), expected);
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void reservationEntryFormat() {
+        QCOMPARE(ReservationEntry(Member(QStringLiteral("  صيدلية  "), QStringLiteral(" 0101 "))),
+                 QStringLiteral("\r\nصيدلية  -  0101"));
+    }
+
+    void emptyRowAndDeletedPostingChangeNothing_data() { AddBackendRows(); }
+    void emptyRowAndDeletedPostingChangeNothing() {
+        RUKNA_TEST_DATABASE(db);
+        AddPosting(db, kSeller, kDrug);
+        SurplusStore store(DbConnection());
+        const AccountRecord member = Member(QStringLiteral("Ali"), QStringLiteral("2"));
+        QCOMPARE(store.reserve(Shown({}, QStringLiteral("   "), {}), member),
+                 ReserveOutcome::EmptyRow);
+        QCOMPARE(store.reserve(Shown(kSeller, QStringLiteral("Gone drug"), {}), member),
+                 ReserveOutcome::Gone);
+        QCOMPARE(db.value(QStringLiteral("SELECT chating FROM duzozedorawakid")), QString());
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    // The same drug posted twice by one member: one reservation and one delete reach both
+    // rows, and nothing of another member's posting of that drug.
+    void reservationAndDeleteReachEveryPostingOfTheMember_data() { AddBackendRows(); }
+    void reservationAndDeleteReachEveryPostingOfTheMember() {
+        RUKNA_TEST_DATABASE(db);
+        const QString other = QStringLiteral("1022222222");
+        AddPosting(db, kSeller, kDrug);
+        AddPosting(db, kSeller, kDrug);
+        AddPosting(db, other, kDrug, {}, QStringLiteral("القاهرة"), QStringLiteral("m"),
+                   QStringLiteral("seller"));
+        AddPosting(db, kSeller, QStringLiteral("Another drug"));
+        SurplusStore store(DbConnection());
+        const AccountRecord buyer = Member(QStringLiteral("Ali"), QStringLiteral("2"));
+        QCOMPARE(store.reserve(Shown(kSeller, kDrug, {}), buyer), ReserveOutcome::Reserved);
+        const QString reservedRows = QStringLiteral(
+            "SELECT storeid FROM duzozedorawakid WHERE chating <> '' ORDER BY storeid");
+        QCOMPARE(db.column(reservedRows), (QStringList{kSeller, kSeller}));
+
+        // Another member's delete of the drug removes nothing of the seller's.
+        QVERIFY(store.deleteOwn(kDrug, Member(QStringLiteral("x"), other)));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedorawakid WHERE storeid = ?"),
+                          {kSeller}),
+                 QStringLiteral("3"));
+        QVERIFY(store.deleteOwn(kDrug,
+                                Member(QStringLiteral("seller"), QStringLiteral("0") + kSeller)));
+        QCOMPARE(db.column(QStringLiteral("SELECT drugname FROM duzozedorawakid WHERE storeid = ?"),
+                           {kSeller}),
+                 (QStringList{QStringLiteral("Another drug")}));
+
+        AddPosting(db, QStringLiteral("5"), QStringLiteral("Another drug"), {},
+                   QStringLiteral("الجيزة"));
+        QVERIFY(store.deleteEverywhere(QStringLiteral("Another drug")));
+        QCOMPARE(db.column(QStringLiteral("SELECT drugname FROM duzozedorawakid")),
+                 (QStringList{}));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void boardCode_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("the code") << u"123456789"_s << u"123456789"_s << true;
+        QTest::newRow("blanks around") << u" 123456789 "_s << u"123456789"_s << true;
+        QTest::newRow("wrong code") << u"123456788"_s << u"123456789"_s << false;
+        QTest::newRow("empty code, empty answer") << u""_s << u""_s << false;
+        QTest::newRow("empty code, zero") << u"0"_s << u""_s << false;
+        QTest::newRow("cancel never matches") << u"16711935"_s << u"16711935"_s << false;
+    }
+    void boardCode() {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QFETCH(bool, admitted);
+        QCOMPARE(IsBoardCode(typed, code), admitted);
+    }
+
+    // Two members reserve the same posting from boards loaded before either reserved,
+    // their statements queued behind a third session's lock so that they meet on the server.
+    void concurrentReservationsOnPostgres_data() {
+        QTest::addColumn<QString>("startText");
+        QTest::addColumn<int>("reserved");
+        QTest::newRow("both land") << QString() << 2;
+        QTest::newRow("the second finds it full") << TextOfLength(95) << 1;
+    }
+    void concurrentReservationsOnPostgres() {
+        QFETCH(QString, startText);
+        QFETCH(int, reserved);
+        TestDatabase db(QStringLiteral("postgres"));
+        if (db.unavailable()) {
+            if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))
+                QFAIL(qPrintable(*db.unavailable()));
+            QSKIP(qPrintable(*db.unavailable()));
+        }
+        AddPosting(db, kSeller, kDrug, startText);
+        const SurplusPosting shown = Shown(kSeller, kDrug, startText);
+        const AccountRecord members[] = {Member(QStringLiteral("Ali"), QStringLiteral("2")),
+                                         Member(QStringLiteral("Omar"), QStringLiteral("3"))};
+        ReserveOutcome outcomes[2] = {ReserveOutcome::Failed, ReserveOutcome::Failed};
+        std::mutex errorsLock;
+        QStringList errors;
+        const auto race = [&](int i) {
+            Gateway gateway(db.settings(), QStringLiteral("racer%1").arg(i));
+            gateway.setErrorSink([&](const QString& error) {
+                const std::lock_guard lock(errorsLock);
+                errors.append(error);
+            });
+            outcomes[i] = SurplusStore(gateway).reserve(shown, members[i]);
+        };
+        std::vector<std::thread> racers;
+        Gateway holder(db.settings(), QStringLiteral("holder"));
+        const auto held = holder.transaction([&](Transaction& tx) {
+            if (!tx.select(QStringLiteral("SELECT chating FROM duzozedorawakid FOR UPDATE")))
+                return false;
+            for (int i = 0; i < 2; ++i)
+                racers.emplace_back(race, i);
+            const QDeadlineTimer deadline(20000);
+            while (!deadline.hasExpired() &&
+                   db.value(QStringLiteral(
+                       "SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                       "datname = current_database() AND wait_event_type = 'Lock'")) !=
+                       QLatin1String("2"))
+                QThread::msleep(20);
+            return !deadline.hasExpired();
+        });
+        for (std::thread& racer : racers)
+            racer.join();
+        QCOMPARE(held, Gateway::Outcome::Committed);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+
+        const QString text = db.value(QStringLiteral("SELECT chating FROM duzozedorawakid"));
+        int landed = 0;
+        for (int i = 0; i < 2; ++i) {
+            const bool inText = text.contains(ReservationEntry(members[i]));
+            QCOMPARE(inText, outcomes[i] == ReserveOutcome::Reserved);
+            if (!inText)
+                QCOMPARE(outcomes[i], ReserveOutcome::Full);
+            landed += inText;
+        }
+        QCOMPARE(landed, reserved);
+        // Whatever landed was appended whole to the text as it started.
+        QString landedEntries;
+        for (int i = 0; i < 2; ++i) {
+            if (outcomes[i] == ReserveOutcome::Reserved)
+                landedEntries += ReservationEntry(members[i]);
+        }
+        QCOMPARE(text.size(), startText.size() + landedEntries.size());
+        QVERIFY(text.startsWith(startText));
+    }
+};
+
+// Without widgets, so that the racing threads open their connections freely.
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    TestSurplusStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_surplus_store.moc"
