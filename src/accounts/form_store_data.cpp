@@ -184,7 +184,7 @@ void FormStoreData::setPassword() {
     if (!answer)
         return;
     if (answer->size() < kMinPasswordLength) {
-        ShowMessage(QStringLiteral("كلمة المرور لا تقل عن %1 احرف").arg(kMinPasswordLength),
+        ShowMessage(QStringLiteral("كلمة المرور %1 حروف على الاقل").arg(kMinPasswordLength),
                     MessageIcon::Exclamation);
         return;
     }

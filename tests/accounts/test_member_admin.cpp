@@ -1,6 +1,8 @@
+#include "accounts/account_store.h"
 #include "accounts/form_store_data.h"
 #include "accounts/member_store.h"
 #include "accounts/password_hash.h"
+#include "data/field_text.h"
 #include "data/gateway.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -331,18 +333,20 @@ private slots:
     void deletedMemberComesBackAsNewPharmacy() {
         RUKNA_TEST_DATABASE(db);
         AddMembers(db);
-        QVERIFY(MemberStore::ChangeType(kWarehouse, 2));
-        QVERIFY(MemberStore::SetPassword(kWarehouse, QStringLiteral("secret1")));
+        QVERIFY(MemberStore::SetPassword(kWarehouse, QStringLiteral("old secret")));
         QVERIFY(MemberStore::Delete(kWarehouse));
-        // The row a first login makes.
-        QVERIFY(
-            ExecuteSql(QStringLiteral("INSERT INTO duzozedomydata (storeid) SELECT ? WHERE NOT "
-                                      "EXISTS (SELECT 1 FROM duzozedomydata WHERE storeid = ?)"),
-                       {kWarehouse, kWarehouse}));
-        QCOMPARE(Account(db, QStringLiteral("storetype"), kWarehouse), QStringLiteral("1"));
-        QCOMPARE(Account(db, QStringLiteral("storename"), kWarehouse), QString());
-        QCOMPARE(Account(db, QStringLiteral("mohafaza"), kWarehouse), QString());
-        QCOMPARE(Account(db, QStringLiteral("COALESCE(passhash, '')"), kWarehouse), QString());
+        QCOMPARE(ReadPasswordState(kWarehouse), std::optional(PasswordState::NoAccount));
+        // The login registers the number again with the password the member types.
+        QCOMPARE(SetFirstPassword(kWarehouse, QStringLiteral("new secret"),
+                                  HashPassword(QStringLiteral("new secret"))),
+                 LoginCheck::Admitted);
+        QVERIFY(LoadAccount(kWarehouse));
+        QCOMPARE(CurrentAccount.storetype, 1);
+        QCOMPARE(CleanText(CurrentAccount.storename.text()), QString());
+        QVERIFY(!CurrentAccount.profileComplete());
+        QCOMPARE(CheckPassword(kWarehouse, QStringLiteral("old secret")),
+                 LoginCheck::WrongPassword);
+        CurrentAccount.blank();
         QVERIFY(db.errors.isEmpty());
     }
 
@@ -362,9 +366,8 @@ private slots:
         dialogs.answerInput(QStringLiteral("كلمة سر'6"));
         ClickNamed(open.form, QStringLiteral("CMDPassword"));
         QCOMPARE(dialogs.messages.last(), QStringLiteral("Done"));
-        const QString hash = Account(db, QStringLiteral("passhash"), kPharmacy);
-        QVERIFY(VerifyPassword(hash, QStringLiteral("كلمة سر'6")));
-        QVERIFY(!VerifyPassword(hash, QStringLiteral("12345")));
+        QCOMPARE(CheckPassword(kPharmacy, QStringLiteral("كلمة سر'6")), LoginCheck::Admitted);
+        QCOMPARE(CheckPassword(kPharmacy, QStringLiteral("12345")), LoginCheck::WrongPassword);
         QCOMPARE(Account(db, QStringLiteral("COALESCE(passhash, '')"), kWarehouse), QString());
         QVERIFY(db.errors.isEmpty());
     }
