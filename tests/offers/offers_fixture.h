@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/current_account.h"
+#include "data/field_text.h"
+#include "data/gateway.h"
+#include "support/database_fixture.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+// The warehouse whose offers the tests write, and a second one beside it.
+inline const QString kOwnStore = QStringLiteral("1001234567");
+inline const QString kOtherStore = QStringLiteral("1117654321");
+
+inline void LogInWarehouse(const QString& storeid = kOwnStore) {
+    CurrentAccount.blank();
+    CurrentAccount.storeid = storeid;
+    CurrentAccount.storename = QStringLiteral("مخزن النور");
+    CurrentAccount.storetype = 2;
+    CurrentAccount.mohafaza = QStringLiteral("القاهرة");
+    CurrentAccount.markaz = QStringLiteral("مدينة نصر");
+}
+
+// Re-creates the offer table with a check that refuses prices from the limit up, so
+// that a test can make the server reject one row of a batch.
+inline void RefusePricesFrom(TestDatabase& db, int limit) {
+    db.exec(QStringLiteral("DROP TABLE duzozedoopera"));
+    db.exec(QStringLiteral(
+                "CREATE TABLE duzozedoopera(drugname VARCHAR(30) DEFAULT '', price REAL DEFAULT 1 "
+                "CHECK (price < %1), diskout REAL DEFAULT 1, minimum INT DEFAULT 1, storeid "
+                "VARCHAR(11) DEFAULT '', dates INT DEFAULT 1, storename VARCHAR(30) DEFAULT '', "
+                "mohafaza VARCHAR(30) DEFAULT '', markaz VARCHAR(30) DEFAULT '', quant REAL "
+                "DEFAULT 1, classy INT DEFAULT 1)")
+                .arg(limit));
+}
+
+// An offer row written directly, as another client would have left it.
+inline void InsertOffer(TestDatabase& db, const QString& storeid, const QString& drug, double price,
+                        double quant, const QString& mohafaza = QStringLiteral("القاهرة")) {
+    db.exec(
+        QStringLiteral("INSERT INTO duzozedoopera (storeid, drugname, price, diskout, quant, "
+                       "minimum, dates, storename, mohafaza) VALUES (?, ?, ?, 5, ?, 7, 1, ?, ?)"),
+        {storeid, drug, price, quant, QStringLiteral("مخزن النور"), mohafaza});
+}
+
+// The rows of a query, each as its columns joined by "|".
+inline QStringList Rows(const QString& sql, const QVariantList& values = {}) {
+    QStringList rows;
+    QSqlQuery query(DbConnection().database());
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return {QStringLiteral("failed: ") + sql};
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < query.record().count(); ++i)
+            cells.append(FieldText(query.value(i)));
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
