@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class FlexGrid;
+struct OrderLineFilter;
+
+// The hourglass pointer while a list is read, where there is a screen to show it on.
+class HourglassCursor {
+public:
+    HourglassCursor();
+    ~HourglassCursor();
+    HourglassCursor(const HourglassCursor&) = delete;
+    HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+private:
+    bool shown_;
+};
+
+// The order-lines grid of the fulfilment screens.
+namespace LineColumn {
+enum : int { Drug, Discount, Quantity, Pharmacy, Date, Executed, PharmacyNumber, Count };
+}
+
+// Header texts, column widths (a width list in twips) and centred columns.
+void SetUpOrderLinesGrid(FlexGrid& grid, int cols, const QString& widths);
+// Lists the lines under the header in the reverse of the query's order (pharmacy
+// names descending), above 29 empty rows; false when the query failed (reported).
+bool ShowOrderLines(FlexGrid& grid, const OrderLineFilter& filter);
+// Saves the grid on the desktop as the prefix followed by "YYMMDDHH" and tells the
+// user whether it was saved.
+void SaveOrderLinesOnDesktop(const FlexGrid& grid, const QString& prefix);

@@ -1,0 +1,122 @@
+#include "fulfilment/order_store.h"
+
+#include "data/field_text.h"
+#include "data/gateway.h"
+
+namespace {
+
+// A line is new while its preparation number is shorter than two characters (the
+// column's default is "0") and in preparation once it is longer.
+QString Unprepared() {
+    return DbConnection().dialect().length(QStringLiteral("COALESCE(oknumber, '0')")) +
+           QStringLiteral(" < 2");
+}
+
+QString Prepared() {
+    return DbConnection().dialect().length(QStringLiteral("COALESCE(oknumber, '0')")) +
+           QStringLiteral(" > 2");
+}
+
+} // namespace
+
+OrderLineFilter EveryOrderLine() {
+    return {};
+}
+
+OrderLineFilter WarehouseLines(const QString& warehouse) {
+    return {QStringLiteral("storeidm = ?"), {warehouse}};
+}
+
+OrderLineFilter UnpreparedLines(const QString& warehouse, const QString& pharmacy) {
+    return {QStringLiteral("storeidm = ? AND storeid = ? AND ") + Unprepared(),
+            {warehouse, pharmacy}};
+}
+
+OrderLineFilter BatchLines(const QString& warehouse, const QString& pharmacy,
+                           const QString& number) {
+    return {QStringLiteral("storeidm = ? AND storeid = ? AND oknumber = ?"),
+            {warehouse, pharmacy, number}};
+}
+
+OrderLineFilter WarehouseLinesSince(const QString& warehouse, const QString& firstDate) {
+    return {QStringLiteral("storeidm = ? AND datee >= ?"), {warehouse, firstDate}};
+}
+
+bool ReadOrderLines(const OrderLineFilter& filter, const std::function<void(OrderLine&&)>& visit) {
+    QString sql = QStringLiteral(
+        "SELECT drugname, diskout, quant, storecut, datee, okmagzan, storeid FROM duzozedobuy");
+    if (!filter.condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + filter.condition;
+    sql += QStringLiteral(" ORDER BY storecut");
+    auto query = SelectSql(sql, filter.values);
+    if (!query)
+        return false;
+    while (query->next()) {
+        visit({FieldText(query->value(0)), FieldText(query->value(1)), FieldText(query->value(2)),
+               FieldText(query->value(3)), FieldText(query->value(4)), FieldText(query->value(5)),
+               FieldText(query->value(6))});
+    }
+    return true;
+}
+
+std::optional<std::vector<PharmacyOrders>> ReadPharmacyOrders(const QString& warehouse,
+                                                              PharmacyView view) {
+    const bool batches = view == PharmacyView::InPreparation;
+    // The value counts only this warehouse's lines: a pharmacy's orders to other
+    // warehouses are none of its business. The sum runs in double precision, since
+    // REAL columns are single precision on some servers.
+    const QString grouped =
+        QStringLiteral(
+            "SELECT storeid, %1 AS oknumber,"
+            " SUM(CAST(quant AS DOUBLE PRECISION) * price * (100 - diskout) * 0.01) AS total"
+            " FROM duzozedobuy WHERE storeidm = ? AND %2 GROUP BY storeid%3")
+            .arg(batches ? QStringLiteral("oknumber") : QStringLiteral("''"),
+                 batches ? Prepared() : Unprepared(),
+                 batches ? QStringLiteral(", oknumber") : QString());
+    auto query = SelectSql(
+        QStringLiteral(
+            "SELECT g.storeid, g.oknumber, g.total,"
+            " (SELECT MAX(a.storename) FROM duzozedomydata a WHERE a.storeid = g.storeid),"
+            " (SELECT MAX(a.storeadress) FROM duzozedomydata a WHERE a.storeid = g.storeid)"
+            " FROM (%1) g ORDER BY g.oknumber, g.storeid")
+            .arg(grouped),
+        {warehouse});
+    if (!query)
+        return std::nullopt;
+    std::vector<PharmacyOrders> rows;
+    while (query->next()) {
+        rows.push_back({FieldText(query->value(0)), FieldText(query->value(3)),
+                        FieldText(query->value(4)), FieldText(query->value(1)),
+                        query->value(2).toDouble()});
+    }
+    return rows;
+}
+
+bool PreparePharmacy(const QString& warehouse, const QString& pharmacy, const QString& number) {
+    return ExecuteSql(QStringLiteral("UPDATE duzozedobuy SET oknumber = ? WHERE storeidm = ? AND "
+                                     "storeid = ? AND ") +
+                          Unprepared(),
+                      {number, warehouse, pharmacy});
+}
+
+bool SetExecutedMark(const QString& warehouse, const OrderLine& line, bool executed) {
+    const auto error =
+        UpdateField(QStringLiteral("duzozedobuy"), QStringLiteral("okmagzan"),
+                    executed ? QStringLiteral("ok") : QStringLiteral(""), // empty, not NULL
+                    QStringLiteral("drugname = ? AND storeid = ? AND storeidm = ?"),
+                    {line.drugname, line.storeid, warehouse});
+    if (error)
+        DbConnection().reportError(*error);
+    return !error;
+}
+
+std::optional<PharmacyContact> ReadPharmacyContact(const QString& pharmacy) {
+    auto query = SelectSql(
+        QStringLiteral("SELECT storeadress, storeid FROM duzozedomydata WHERE storeid = ?"),
+        {pharmacy});
+    if (!query)
+        return std::nullopt;
+    if (!query->next())
+        return PharmacyContact{};
+    return PharmacyContact{FieldText(query->value(0)), FieldText(query->value(1))};
+}

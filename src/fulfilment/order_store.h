@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One order line as the lines grids show it, every value as text.
+struct OrderLine {
+    QString drugname;
+    QString diskout;
+    QString quant;
+    QString storecut; // the pharmacy's name as its basket wrote it
+    QString datee;    // "YYMMDD"
+    QString okmagzan; // the warehouse's executed mark: "ok" or empty
+    QString storeid;  // the pharmacy's account number
+};
+
+// Which order lines a list shows: a condition on duzozedobuy and its bound values.
+struct OrderLineFilter {
+    QString condition; // empty for every line
+    QVariantList values;
+};
+
+OrderLineFilter EveryOrderLine();
+// Every line addressed to the warehouse, new or prepared.
+OrderLineFilter WarehouseLines(const QString& warehouse);
+// A pharmacy's lines to the warehouse that are not prepared yet.
+OrderLineFilter UnpreparedLines(const QString& warehouse, const QString& pharmacy);
+// The lines of one batch: a pharmacy's lines to the warehouse under one preparation number.
+OrderLineFilter BatchLines(const QString& warehouse, const QString& pharmacy,
+                           const QString& number);
+// The warehouse's lines ordered on or after a date ("YYMMDD").
+OrderLineFilter WarehouseLinesSince(const QString& warehouse, const QString& firstDate);
+
+// Hands each line to the visitor, by pharmacy name; false when the query failed
+// (the gateway has reported it).
+bool ReadOrderLines(const OrderLineFilter& filter, const std::function<void(OrderLine&&)>& visit);
+
+// The pharmacies with new lines for a warehouse, or its batches in preparation.
+enum class PharmacyView { NewOrders, InPreparation };
+
+struct PharmacyOrders {
+    QString storeid;  // the pharmacy's account number (its mobile number)
+    QString name;     // from the pharmacy's account
+    QString address;  // from the pharmacy's account
+    QString oknumber; // the batch's preparation number; empty for new lines
+    double value = 0; // quant x price after the discount, of this warehouse's lines only
+};
+
+// One row per pharmacy (new lines) or per pharmacy and preparation number (batches),
+// the oldest first; nothing when the query failed (reported).
+std::optional<std::vector<PharmacyOrders>> ReadPharmacyOrders(const QString& warehouse,
+                                                              PharmacyView view);
+
+// Stamps every line of the pharmacy to the warehouse that is unprepared at this
+// moment, also lines that arrived after a list was shown, with the preparation number.
+bool PreparePharmacy(const QString& warehouse, const QString& pharmacy, const QString& number);
+
+// Sets or clears the executed mark of the warehouse's lines of one drug for one
+// pharmacy; a failure is reported and gives false.
+bool SetExecutedMark(const QString& warehouse, const OrderLine& line, bool executed);
+
+struct PharmacyContact {
+    QString storeadress;
+    QString storeid;
+};
+// The address and number of a pharmacy's account: empty texts when there is no
+// such account; nothing when the query failed (reported).
+std::optional<PharmacyContact> ReadPharmacyContact(const QString& pharmacy);
