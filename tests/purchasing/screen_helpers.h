@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/current_account.h"
+#include "util/flex_grid.h"
+
+#include <QtTest>
+
+// The pharmacy the screen tests log in as.
+inline void LogInPharmacy() {
+    CurrentAccount.blank();
+    CurrentAccount.storeid = QStringLiteral("1001");
+    CurrentAccount.storename = QStringLiteral("صيدلية النور");
+    CurrentAccount.storetype = 1;
+    CurrentAccount.mohafaza = QStringLiteral("القاهرة");
+    CurrentAccount.markaz = QStringLiteral("مصر الجديدة");
+}
+
+// A mouse click on a data cell of a shown grid.
+inline void ClickCell(FlexGrid& grid, int row, int col) {
+    const QModelIndex index = grid.model()->index(row - 1, col);
+    grid.scrollTo(index);
+    const QRect rect = grid.visualRect(index);
+    QVERIFY2(rect.width() > 0, "the cell is not visible");
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// The texts of one column of the data rows.
+inline QStringList GridColumn(const FlexGrid& grid, int col) {
+    QStringList texts;
+    for (int row = 1; row < grid.Rows(); ++row)
+        texts.append(grid.TextMatrix(row, col));
+    return texts;
+}
