@@ -4,10 +4,12 @@
 #include "accounts/form_store_edit.h"
 #include "app/current_account.h"
 #include "app/menu_gate.h"
+#include "fulfilment/form_my_order_in.h"
 #include "offers/form_my_order.h"
 #include "offers/form_quanty_small.h"
 #include "purchasing/form_compare_disc.h"
 #include "purchasing/form_my_buy.h"
+#include "surplus/form_rwakid_me.h"
 #include "util/dialogs.h"
 
 #include <QLabel>
@@ -117,6 +119,8 @@ void FormMain::openMyPurchases() {
 void FormMain::openSurplusBoard() {
     if (!MenuGate(true, AccountTypeRule::Any))
         return;
+    FormRwakidMe screen(this);
+    ShowModal(screen);
 }
 
 void FormMain::openMyOffers() {
@@ -129,6 +133,8 @@ void FormMain::openMyOffers() {
 void FormMain::openIncomingOrders() {
     if (!MenuGate(true, AccountTypeRule::WarehouseOrAbove))
         return;
+    FormMyOrderIn screen(this);
+    ShowModal(screen);
 }
 
 void FormMain::openStockStatus() {
