@@ -1,0 +1,469 @@
+#include "catalogue/drug_catalogue.h"
+#include "catalogue/drug_picker.h"
+#include "offers/form_my_order.h"
+#include "offers/form_quanty_small.h"
+#include "offers/form_upload.h"
+#include "offers/offer_editor.h"
+#include "offers_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_main.h"
+#include "util/clock.h"
+#include "util/flex_grid.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A price list of that many valid lines, drug names numbered from 1.
+QByteArray PriceList(int lines) {
+    QByteArray bytes;
+    for (int i = 1; i <= lines; ++i)
+        bytes += QStringLiteral("دواء رقم %1;%2;10;50\r\n").arg(i).arg(i + 0.5).toUtf8();
+    return bytes;
+}
+
+QPushButton* Block(QWidget& window, int i) {
+    return window.findChild<QPushButton*>(QStringLiteral("CCC_%1").arg(i));
+}
+
+QList<int> EnabledBlocks(QWidget& window) {
+    QList<int> enabled;
+    for (int i = 1; i <= 50; ++i) {
+        if (Block(window, i)->isEnabled())
+            enabled.append(i);
+    }
+    return enabled;
+}
+
+QLineEdit* Box(QWidget& window, const char* name) {
+    return window.findChild<QLineEdit*>(QLatin1String(name));
+}
+
+FlexGrid& Grid(QWidget& window) {
+    return *window.findChild<FlexGrid*>(QStringLiteral("XXX"));
+}
+
+QStringList GridRow(const FlexGrid& grid, int row) {
+    QStringList cells;
+    for (int col = 0; col < grid.Cols(); ++col)
+        cells.append(grid.TextMatrix(row, col));
+    return cells;
+}
+
+void ClickRow(FlexGrid& grid, int row) {
+    grid.setRow(row);
+    emit grid.Click();
+}
+
+} // namespace
+
+class TestOfferScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        LogInWarehouse();
+        SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
+    }
+    void cleanup() { SetClock({}); }
+
+    // ---- the price-list upload window
+
+    void uploadButtonsFollowTheFile() {
+        QTemporaryDir dir;
+        {
+            FormUpload missing(nullptr, dir.path());
+            QCOMPARE(missing.windowTitle(), QStringLiteral("رفع ملف اكسيل الي  البرنامج"));
+            QCOMPARE(EnabledBlocks(missing), QList<int>{});
+            QCOMPARE(Block(missing, 1)->text(), QStringLiteral("1"));
+            QCOMPARE(Block(missing, 50)->text(), QStringLiteral("4901"));
+        }
+        WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(250));
+        FormUpload window(nullptr, dir.path());
+        QCOMPARE(EnabledBlocks(window), (QList<int>{1, 2, 3}));
+        QCOMPARE(Block(window, 3)->text(), QStringLiteral("201"));
+        QVERIFY(!window.findChild<QWidget*>(QStringLiteral("PPPOrking"))->isVisible());
+    }
+
+    void uploadSendsEachBlockOnce_data() { AddBackendRows(); }
+    void uploadSendsEachBlockOnce() {
+        RUKNA_TEST_DATABASE(db);
+        QTemporaryDir dir;
+        QByteArray file = PriceList(150);
+        file += "XYZ-Drug 10mg;12;5;100\r\n";
+        WriteFile(dir.filePath(QStringLiteral("450.csv")), file);
+        FormUpload window(nullptr, dir.path());
+        ClickNamed(window, QStringLiteral("CCC_2"));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+                 QStringLiteral("50"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("LabelResult"))->text(),
+                 QStringLiteral(
+                     "السطور 101 الى 200: تم رفع 50 صنف، وتم تخطي 1 سطر (اسم اقصر من 8 حروف 1)"));
+        QCOMPARE(EnabledBlocks(window), QList<int>{1});
+        ClickNamed(window, QStringLiteral("CCC_2")); // disabled: sends nothing again
+        ClickNamed(window, QStringLiteral("CCC_1"));
+        QCOMPARE(EnabledBlocks(window), QList<int>{});
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE storeid=?"),
+                          {kOwnStore}),
+                 QStringLiteral("150"));
+        QCOMPARE(db.value(QStringLiteral("SELECT price FROM duzozedoopera WHERE drugname=?"),
+                          {QStringLiteral("دواء رقم 150")}),
+                 QStringLiteral("150.5"));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void emptyFileEnablesTheFirstBlockOnly_data() { AddBackendRows(); }
+    void emptyFileEnablesTheFirstBlockOnly() {
+        RUKNA_TEST_DATABASE(db);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("450.csv")), QByteArray());
+        FormUpload window(nullptr, dir.path());
+        QCOMPARE(EnabledBlocks(window), QList<int>{1});
+        ClickNamed(window, QStringLiteral("CCC_1"));
+        QCOMPARE(EnabledBlocks(window), QList<int>{});
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+                 QStringLiteral("0"));
+    }
+
+    void workingNoticeShowsWhileBlockIsSent_data() { AddBackendRows(); }
+    void workingNoticeShowsWhileBlockIsSent() {
+        RUKNA_TEST_DATABASE(db);
+        RefusePricesFrom(db, 101);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(120)); // prices up to 120.5
+        FormUpload window(nullptr, dir.path());
+        window.show();
+        QWidget* working = window.findChild<QWidget*>(QStringLiteral("PPPOrking"));
+        QList<bool> shownAtFailure;
+        DbConnection().setErrorSink(
+            [&](const QString&) { shownAtFailure.append(working->isVisible()); });
+        ClickNamed(window, QStringLiteral("CCC_1")); // all below 101: written
+        ClickNamed(window, QStringLiteral("CCC_2")); // 101.5 and up: refused as a whole
+        QCOMPARE(shownAtFailure, QList<bool>{true});
+        QVERIFY(!working->isVisible());
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+                 QStringLiteral("100"));
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("LabelResult"))
+                    ->text()
+                    .startsWith(QStringLiteral("السطور 101 الى 200: لم يتم رفع")));
+    }
+
+    void badFilesNeitherCrashNorHalfWrite_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray binary(256 * 1024, '\0');
+        QRandomGenerator random(42);
+        for (char& byte : binary)
+            byte = static_cast<char>(random.bounded(256));
+        QTest::newRow("binary") << binary;
+        QTest::newRow("a line of a megabyte")
+            << QByteArray("Amoxil syrup;") + QByteArray(1024 * 1024, '7') + QByteArray(";5;10\n") +
+                   QByteArray(1024 * 1024, 'x') + QByteArray(";5;5;10\n");
+        QTest::newRow("100,000 lines") << PriceList(100000);
+        QTest::newRow("invalid bytes")
+            << QByteArray("\xff\xfe\x80\x81 drug name;12;5;10\n\xc3\x28;1;1;1\n");
+    }
+    void badFilesNeitherCrashNorHalfWrite() {
+        QFETCH(QByteArray, bytes);
+        TestDatabase db(QStringLiteral("sqlite"));
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("450.csv")), bytes);
+        FormUpload window(nullptr, dir.path());
+        const QList<int> enabled = EnabledBlocks(window);
+        QVERIFY(!enabled.isEmpty());
+        for (int block : enabled)
+            ClickNamed(window, QStringLiteral("CCC_%1").arg(block));
+        QCOMPARE(EnabledBlocks(window), QList<int>{});
+        QVERIFY(db.errors.isEmpty());
+        QVERIFY(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")).toInt() <= 5000);
+    }
+
+    // ---- the offer editor
+
+    void editorChecks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("published"); // "name|price|discount|quantity", or empty
+        QTest::newRow("four characters") << QStringLiteral("abcd") << QStringLiteral("10")
+                                         << QStringLiteral("5") << QStringLiteral("3") << QString();
+        QTest::newRow("five with blanks, trimmed")
+            << QStringLiteral("ab   ") << QStringLiteral("10") << QStringLiteral("5")
+            << QStringLiteral("3") << QStringLiteral("ab|10|5|3");
+        QTest::newRow("price below 1") << QStringLiteral("بانادول") << QStringLiteral("0.5")
+                                       << QStringLiteral("5") << QStringLiteral("3") << QString();
+        QTest::newRow("discount 0") << QStringLiteral("بانادول") << QStringLiteral("10")
+                                    << QStringLiteral("0") << QStringLiteral("3") << QString();
+        QTest::newRow("quantity missing")
+            << QStringLiteral("بانادول") << QStringLiteral("10") << QStringLiteral("5") << QString()
+            << QStringLiteral("بانادول|10|5|1");
+        QTest::newRow("negative quantity")
+            << QStringLiteral("بانادول") << QStringLiteral("10") << QStringLiteral("5")
+            << QStringLiteral("-4") << QStringLiteral("بانادول|10|5|1");
+        QTest::newRow("decimals") << QStringLiteral("بانادول") << QStringLiteral("30.75")
+                                  << QStringLiteral("12.5") << QStringLiteral("7")
+                                  << QStringLiteral("بانادول|30.75|12.5|7");
+    }
+    void editorChecks() {
+        QFETCH(QString, name);
+        QFETCH(QString, price);
+        QFETCH(QString, discount);
+        QFETCH(QString, quantity);
+        QFETCH(QString, published);
+        TestDatabase db(QStringLiteral("sqlite"));
+        FFFQMO editor;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("تحديث خصم الدواء"));
+        QVERIFY(Box(editor, "TextDrugName")->isEnabled());
+        Box(editor, "TextDrugName")->setText(name);
+        Box(editor, "TextPrice")->setText(price);
+        Box(editor, "TextDisk")->setText(discount);
+        Box(editor, "TextMin")->setText(quantity);
+        ClickNamed(editor, QStringLiteral("CccOk"));
+        const QStringList rows =
+            Rows(QStringLiteral("SELECT drugname, price, diskout, quant FROM duzozedoopera"));
+        QCOMPARE(rows, published.isEmpty() ? QStringList{} : QStringList{published});
+        QCOMPARE(editor.result(),
+                 published.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        if (quantity.isEmpty() && !published.isEmpty())
+            QCOMPARE(Box(editor, "TextMin")->text(), QStringLiteral("1"));
+    }
+
+    void editorStartsFromTheGivenDrug() {
+        FFFQMO editor(nullptr, QStringLiteral("دولفين 12.5مجم لبوس"), 6.75f);
+        QCOMPARE(Box(editor, "TextDrugName")->text(), QStringLiteral("دولفين 12.5مجم لبوس"));
+        QVERIFY(!Box(editor, "TextDrugName")->isEnabled());
+        QCOMPARE(Box(editor, "TextPrice")->text(), QStringLiteral("6.75"));
+        QVERIFY(Box(editor, "TextDisk")->text().isEmpty());
+        QVERIFY(Box(editor, "TextMin")->text().isEmpty());
+    }
+
+    void editorRefusesNameLongerThanColumn() {
+        TestDatabase db(QStringLiteral("sqlite"));
+        ScriptedDialogs dialogs;
+        FFFQMO editor(nullptr, QStringLiteral("سيبروفلوكساسين الاوروبية 500مجم اقراص"), 30);
+        QVERIFY(Box(editor, "TextDrugName")->isEnabled()); // open, so that it can be shortened
+        Box(editor, "TextDisk")->setText(QStringLiteral("10"));
+        ClickNamed(editor, QStringLiteral("CccOk"));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+                 QStringLiteral("0"));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void editorEnterMovesTheFocus() {
+        TestDatabase db(QStringLiteral("sqlite"));
+        FFFQMO editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(Box(editor, "TextDisk")->hasFocus());
+        QTest::keyClick(Box(editor, "TextDisk"), Qt::Key_Tab);
+        QVERIFY(Box(editor, "TextDrugName")->hasFocus());
+        const char* order[] = {"TextDrugName", "TextPrice", "TextDisk", "TextMin"};
+        const QStringList values{QStringLiteral("بانادول اكسترا"), QStringLiteral("30"),
+                                 QStringLiteral("10"), QStringLiteral("5")};
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit* box = Box(editor, order[i]);
+            QVERIFY2(box->hasFocus(), order[i]);
+            box->setText(values.at(i));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        QVERIFY(editor.findChild<QPushButton*>(QStringLiteral("CccOk"))->hasFocus());
+        QVERIFY(editor.isVisible()); // Enter in the last box does not save
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+                 QStringLiteral("0"));
+    }
+
+    // ---- my offers
+
+    void myOffersListAndPanel_data() { AddBackendRows(); }
+    void myOffersListAndPanel() {
+        RUKNA_TEST_DATABASE(db);
+        {
+            FormMyOrder empty;
+            QCOMPARE(Grid(empty).Rows(), 20);
+            QCOMPARE(Grid(empty).Cols(), 5);
+            ClickRow(Grid(empty), 3);
+            QVERIFY(empty.findChild<QWidget*>(QStringLiteral("PPPRCLICK"))->isHidden());
+        }
+        InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
+        InsertOffer(db, kOwnStore, QStringLiteral("دواء بلا سعر"), 0, 9);
+        InsertOffer(db, kOtherStore, QStringLiteral("كونجستال اقراص"), 14, 2);
+        FormMyOrder window;
+        FlexGrid& grid = Grid(window);
+        QCOMPARE(grid.Rows(), 20);
+        QStringList names{grid.TextMatrix(1, 4), grid.TextMatrix(2, 4)};
+        names.sort();
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("بانادول اكسترا"), QStringLiteral("دواء بلا سعر")}));
+        QVERIFY(grid.TextMatrix(3, 4).isEmpty());
+        const int priced = grid.TextMatrix(1, 4) == QStringLiteral("بانادول اكسترا") ? 1 : 2;
+        QCOMPARE(GridRow(grid, priced),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("5"),
+                              QStringLiteral("30.75"), QStringLiteral("بانادول اكسترا")}));
+
+        QWidget* panel = window.findChild<QWidget*>(QStringLiteral("PPPRCLICK"));
+        ClickRow(grid, 3 - priced); // the offer without a price
+        QVERIFY(panel->isHidden());
+        ClickRow(grid, priced);
+        QVERIFY(!panel->isHidden());
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("CMDDRUGNAME"))->text(),
+                 QStringLiteral("بانادول اكسترا"));
+        ClickNamed(window, QStringLiteral("Command5"));
+        QVERIFY(panel->isHidden());
+    }
+
+    void myOffersDelete_data() { AddBackendRows(); }
+    void myOffersDelete() {
+        RUKNA_TEST_DATABASE(db);
+        InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
+        InsertOffer(db, kOtherStore, QStringLiteral("بانادول اكسترا"), 14, 2);
+        FormMyOrder window;
+        ClickRow(Grid(window), 1);
+        ClickNamed(window, QStringLiteral("Command3"));
+        QVERIFY(Grid(window).TextMatrix(1, 4).isEmpty());
+        QVERIFY(window.isEnabled());
+        QVERIFY(window.findChild<QWidget*>(QStringLiteral("PPPRCLICK"))->isHidden());
+        QCOMPARE(Rows(QStringLiteral("SELECT storeid FROM duzozedoopera")),
+                 QStringList{kOtherStore});
+
+        // A failed delete is reported and leaves the window usable.
+        InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
+        window.ShowMyOffers();
+        ClickRow(Grid(window), 1);
+        db.exec(QStringLiteral("DROP TABLE duzozedoopera"));
+        ClickNamed(window, QStringLiteral("Command3"));
+        QVERIFY(!db.errors.isEmpty());
+        QVERIFY(window.isEnabled());
+    }
+
+    void myOffersEditAndAdd_data() { AddBackendRows(); }
+    void myOffersEditAndAdd() {
+        RUKNA_TEST_DATABASE(db);
+        QVERIFY(LoadDrugCatalogue());
+        ScriptedDialogs dialogs;
+        InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
+        FormMyOrder window;
+
+        dialogs.onModal(QStringLiteral("FFFQMO"), [](QDialog& editor) {
+            QVERIFY(!Box(editor, "TextDrugName")->isEnabled());
+            QCOMPARE(Box(editor, "TextPrice")->text(), QStringLiteral("30.75"));
+            QVERIFY(Box(editor, "TextDisk")->text().isEmpty());
+            Box(editor, "TextDisk")->setText(QStringLiteral("12"));
+            Box(editor, "TextMin")->setText(QStringLiteral("40"));
+            ClickNamed(editor, QStringLiteral("CccOk"));
+        });
+        ClickRow(Grid(window), 1);
+        ClickNamed(window, QStringLiteral("Command4"));
+        QCOMPARE(GridRow(Grid(window), 1),
+                 (QStringList{QStringLiteral("240315"), QStringLiteral("1"), QStringLiteral("12"),
+                              QStringLiteral("30.75"), QStringLiteral("بانادول اكسترا")}));
+
+        // Add: the picked name comes with its catalogue price (slot 14, never 588).
+        dialogs.onModal(QStringLiteral("FFFDS"), [](QDialog& picker) {
+            picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"))
+                ->setText(QStringLiteral("سيفو"));
+            auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));
+            list->setCurrentRow(0);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        dialogs.onModal(QStringLiteral("FFFQMO"), [](QDialog& editor) {
+            QCOMPARE(Box(editor, "TextDrugName")->text(), QStringLiteral("سيفوتاكس 1جم فيال"));
+            QCOMPARE(Box(editor, "TextPrice")->text(), QStringLiteral("22.5"));
+            Box(editor, "TextDisk")->setText(QStringLiteral("8"));
+            ClickNamed(editor, QStringLiteral("CccOk"));
+        });
+        ClickNamed(window, QStringLiteral("Command6"));
+        QCOMPARE(db.value(QStringLiteral("SELECT price FROM duzozedoopera WHERE drugname=?"),
+                          {QStringLiteral("سيفوتاكس 1جم فيال")}),
+                 QStringLiteral("22.5"));
+
+        // Closing the picker opens no editor, although an earlier pick set the index.
+        dialogs.onModal(QStringLiteral("FFFDS"), [](QDialog& picker) { picker.reject(); });
+        dialogs.modals.clear();
+        ClickNamed(window, QStringLiteral("Command6"));
+        QCOMPARE(dialogs.modals, QStringList{QStringLiteral("FFFDS")});
+        QCOMPARE(PickedDrugIndex, qint16(0));
+    }
+
+    void myOffersUploadListsTheNewOffers_data() { AddBackendRows(); }
+    void myOffersUploadListsTheNewOffers() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(3));
+        FormMyOrder window(nullptr, dir.path());
+        dialogs.onModal(QStringLiteral("FormUpload"),
+                        [](QDialog& upload) { ClickNamed(upload, QStringLiteral("CCC_1")); });
+        ClickNamed(window, QStringLiteral("Command1"));
+        QCOMPARE(dialogs.modals, QStringList{QStringLiteral("FormUpload")});
+        for (int row = 1; row <= 3; ++row)
+            QCOMPARE(Grid(window).TextMatrix(row, 0), QStringLiteral("1")); // uploaded: date 1
+        QVERIFY(Grid(window).TextMatrix(4, 0).isEmpty());
+    }
+
+    // ---- stock status
+
+    void stockStatusSortsAndSetsQuantity_data() { AddBackendRows(); }
+    void stockStatusSortsAndSetsQuantity() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        InsertOffer(db, kOwnStore, QStringLiteral("دواء الربع"), 10, 40);
+        InsertOffer(db, kOwnStore, QStringLiteral("دواء الثلثين"), 10, 3);
+        InsertOffer(db, kOwnStore, QStringLiteral("دواء زائد"), 10, 10);
+        InsertOffer(db, kOwnStore, QStringLiteral("دواء بلا طلب"), 10, 5);
+        const QString order =
+            QStringLiteral("INSERT INTO duzozedobuy (storeidm, drugname, quant) VALUES (?, ?, ?)");
+        db.exec(order, {kOwnStore, QStringLiteral("دواء الربع"), 10});
+        db.exec(order, {kOwnStore, QStringLiteral("دواء الثلثين"), 2});
+        db.exec(order, {kOwnStore, QStringLiteral("دواء زائد"), 15});
+
+        FormQuantySmall window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("حالة الارصدة"));
+        FlexGrid& grid = Grid(window);
+        QCOMPARE(GridRow(grid, 0),
+                 (QStringList{QStringLiteral("الصنف"), QStringLiteral("الرصيد"),
+                              QStringLiteral("المحجوز"), QStringLiteral("النسبة")}));
+        QCOMPARE(grid.Rows(), 20);
+        QCOMPARE(GridRow(grid, 1), (QStringList{QStringLiteral("دواء زائد"), QStringLiteral("10"),
+                                                QStringLiteral("15"), QStringLiteral("150%")}));
+        QCOMPARE(GridRow(grid, 2).last(), QStringLiteral("66%"));
+        QCOMPARE(GridRow(grid, 3).last(), QStringLiteral("25%"));
+        QCOMPARE(GridRow(grid, 4), (QStringList{QStringLiteral("دواء بلا طلب"), QStringLiteral("5"),
+                                                QString(), QStringLiteral("0%")}));
+
+        // Cancel, 0, and a dialog closed from its frame after an earlier answer change nothing.
+        dialogs.cancelInput();
+        ClickRow(grid, 1);
+        dialogs.answerInput(QStringLiteral("0"));
+        ClickRow(grid, 1);
+        QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("10"));
+        dialogs.answerInput(QStringLiteral("12.5"));
+        ClickRow(grid, 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT quant FROM duzozedoopera WHERE drugname=?"),
+                          {QStringLiteral("دواء زائد")}),
+                 QStringLiteral("12.5"));
+        QCOMPARE(GridRow(grid, 1).mid(1), (QStringList{QStringLiteral("12.5"), QStringLiteral("15"),
+                                                       QStringLiteral("120%")}));
+        dialogs.closeInput();
+        ClickRow(grid, 2);
+        QCOMPARE(db.value(QStringLiteral("SELECT quant FROM duzozedoopera WHERE drugname=?"),
+                          {QStringLiteral("دواء الثلثين")}),
+                 QStringLiteral("3"));
+        QVERIFY(db.errors.isEmpty());
+    }
+};
+
+RUKNA_TEST_MAIN(TestOfferScreens)
+#include "test_offer_screens.moc"
