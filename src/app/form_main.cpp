@@ -4,6 +4,7 @@
 #include "accounts/form_store_edit.h"
 #include "app/current_account.h"
 #include "app/menu_gate.h"
+#include "app/operator_commands.h"
 #include "fulfilment/form_my_order_in.h"
 #include "offers/form_my_order.h"
 #include "offers/form_quanty_small.h"
@@ -12,6 +13,7 @@
 #include "surplus/form_rwakid_me.h"
 #include "util/dialogs.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
@@ -144,16 +146,19 @@ void FormMain::openStockStatus() {
     ShowModal(screen);
 }
 
-void FormMain::resetDatabase() {}
+void FormMain::resetDatabase() { ResetDatabase(); }
 
-void FormMain::clearTrade() {}
+void FormMain::clearTrade() { ClearTrade(); }
 
-void FormMain::openAllOrders() {}
+void FormMain::openAllOrders() { AllOrdersCommand(this); }
 
-void FormMain::openMemberAdministration() {}
+void FormMain::openMemberAdministration() { OpenMemberAdministration(this); }
 
-void FormMain::showVersion() { ShowMessage(QStringLiteral("Current Version is 1809102100")); }
+void FormMain::showVersion() { ShowVersion(); }
 
-void FormMain::downloadLatest() {}
+void FormMain::downloadLatest() {
+    // Ends at once, without closing the windows one by one.
+    DownloadLatest([] { QCoreApplication::exit(0); });
+}
 
-void FormMain::correctUnreadableLetters() {}
+void FormMain::correctUnreadableLetters() { CorrectUnreadableLetters(); }

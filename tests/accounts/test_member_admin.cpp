@@ -56,12 +56,20 @@ void ClickAccount(FormStoreData& form, const QString& storeid) {
     QFAIL(qPrintable(QStringLiteral("no row for ") + storeid));
 }
 
-struct OpenForm {
-    FormStoreData form;
-    OpenForm() {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+// The administration opened on the three accounts, one of them clicked when named.
+struct AdminSession {
+    explicit AdminSession(TestDatabase& db, const QString& clicked = {}) {
+        AddMembers(db);
+        form.emplace();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*form));
+        if (!clicked.isEmpty())
+            ClickAccount(*form, clicked);
     }
+    void click(const QString& button) { ClickNamed(*form, button); }
+
+    std::optional<FormStoreData> form;
+    ScriptedDialogs dialogs;
 };
 
 QString Account(TestDatabase& db, const QString& column, const QString& storeid) {
@@ -143,18 +151,17 @@ private slots:
     void buttonsNeedAMobileNumberSelected_data() { AddBackendRows(); }
     void buttonsNeedAMobileNumberSelected() {
         RUKNA_TEST_DATABASE(db);
-        AddMembers(db);
+        AdminSession session(db);
+        ScriptedDialogs& dialogs = session.dialogs;
         const QString before = TableState(db);
-        OpenForm open;
-        ScriptedDialogs dialogs;
         const QStringList buttons{QStringLiteral("CMDName"),     QStringLiteral("CMDAdress"),
                                   QStringLiteral("Command1"),    QStringLiteral("CMDDelete"),
                                   QStringLiteral("CMDPassword"), QStringLiteral("CmdMobile")};
         for (const QString& button : buttons)
-            ClickNamed(open.form, button);
-        ClickAccount(open.form, kNotMobile);
+            session.click(button);
+        ClickAccount(*session.form, kNotMobile);
         for (const QString& button : buttons)
-            ClickNamed(open.form, button);
+            session.click(button);
         QVERIFY(dialogs.modals.isEmpty());
         QVERIFY(dialogs.messages.isEmpty());
         QVERIFY(dialogs.questions.isEmpty());
@@ -177,23 +184,21 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        AddMembers(db);
-        OpenForm open;
-        ScriptedDialogs dialogs;
-        ClickAccount(open.form, kPharmacy);
+        AdminSession session(db, kPharmacy);
+        ScriptedDialogs& dialogs = session.dialogs;
         QString offered;
         dialogs.onModal(QStringLiteral("FFFIB"), [&](QDialog& dialog) {
             offered = dialog.findChild<QLineEdit*>(QStringLiteral("UserInput"))->text();
             dialog.findChild<QLineEdit*>(QStringLiteral("UserInput"))->setText(typed);
             ClickNamed(dialog, QStringLiteral("LLLOK"));
         });
-        ClickNamed(open.form, QStringLiteral("CMDName"));
+        session.click(QStringLiteral("CMDName"));
         QCOMPARE(offered, QStringLiteral("صيدلية النور"));
         QCOMPARE(Account(db, QStringLiteral("storename"), kPharmacy), stored);
         const bool changed = stored != QStringLiteral("صيدلية النور");
         QCOMPARE(dialogs.messages, changed ? QStringList{QStringLiteral("Done")} : QStringList{});
         // The list shows the accounts as they were when it opened.
-        QCOMPARE(Grid(open.form).TextMatrix(3, 0), QStringLiteral("صيدلية النور"));
+        QCOMPARE(Grid(*session.form).TextMatrix(3, 0), QStringLiteral("صيدلية النور"));
         QCOMPARE(Account(db, QStringLiteral("storename"), kWarehouse),
                  QStringLiteral("مخزن الامل"));
     }
@@ -214,12 +219,10 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        AddMembers(db);
-        OpenForm open;
-        ScriptedDialogs dialogs;
-        ClickAccount(open.form, kPharmacy);
+        AdminSession session(db, kPharmacy);
+        ScriptedDialogs& dialogs = session.dialogs;
         dialogs.answerInput(typed);
-        ClickNamed(open.form, QStringLiteral("Command1"));
+        session.click(QStringLiteral("Command1"));
         QCOMPARE(Account(db, QStringLiteral("storetype"), kPharmacy), stored);
         const bool changed = stored == QStringLiteral("2");
         QCOMPARE(dialogs.messages, QStringList{changed ? QStringLiteral("Done") : kTypeMessage});
@@ -228,20 +231,18 @@ private slots:
     void addressIsStoredAsTypedUpToItsColumn_data() { AddBackendRows(); }
     void addressIsStoredAsTypedUpToItsColumn() {
         RUKNA_TEST_DATABASE(db);
-        AddMembers(db);
-        OpenForm open;
-        ScriptedDialogs dialogs;
-        ClickAccount(open.form, kPharmacy);
+        AdminSession session(db, kPharmacy);
+        ScriptedDialogs& dialogs = session.dialogs;
         QString offered;
         dialogs.onModal(QStringLiteral("FFFIB"), [&](QDialog& dialog) {
             offered = dialog.findChild<QLineEdit*>(QStringLiteral("UserInput"))->text();
             ClickNamed(dialog, QStringLiteral("LLLCancel"));
         });
-        ClickNamed(open.form, QStringLiteral("CMDAdress"));
+        session.click(QStringLiteral("CMDAdress"));
         QCOMPARE(offered, QStringLiteral("شارع 'النيل'"));
 
         dialogs.answerInput(QString(51, QChar(u'ب')));
-        ClickNamed(open.form, QStringLiteral("CMDAdress"));
+        session.click(QStringLiteral("CMDAdress"));
         QCOMPARE(Account(db, QStringLiteral("storeadress"), kPharmacy),
                  QStringLiteral("شارع 'النيل'"));
         QCOMPARE(dialogs.messages.size(), 1);
@@ -249,11 +250,11 @@ private slots:
 
         const QString longest(50, QChar(u'ب'));
         dialogs.answerInput(QStringLiteral(" ") + longest + QStringLiteral(" "));
-        ClickNamed(open.form, QStringLiteral("CMDAdress"));
+        session.click(QStringLiteral("CMDAdress"));
         QCOMPARE(Account(db, QStringLiteral("storeadress"), kPharmacy), longest);
 
         dialogs.answerInput(QString());
-        ClickNamed(open.form, QStringLiteral("CMDAdress"));
+        session.click(QStringLiteral("CMDAdress"));
         QCOMPARE(Account(db, QStringLiteral("storeadress"), kPharmacy), QString());
         QCOMPARE(dialogs.messages.mid(1),
                  (QStringList{QStringLiteral("Done"), QStringLiteral("Done")}));
@@ -271,23 +272,21 @@ private slots:
     void cancelledDialogsChangeNothing() {
         RUKNA_TEST_DATABASE(db);
         QFETCH(QString, button);
-        AddMembers(db);
-        OpenForm open;
-        ScriptedDialogs dialogs;
-        ClickAccount(open.form, kWarehouse);
+        AdminSession session(db, kWarehouse);
+        ScriptedDialogs& dialogs = session.dialogs;
         dialogs.answerInput(QStringLiteral("1"));
-        ClickNamed(open.form, QStringLiteral("Command1"));
+        session.click(QStringLiteral("Command1"));
         QCOMPARE(Account(db, QStringLiteral("storetype"), kWarehouse), QStringLiteral("1"));
 
-        ClickAccount(open.form, kPharmacy);
+        ClickAccount(*session.form, kPharmacy);
         const QString before = TableState(db);
         dialogs.messages.clear();
         dialogs.cancelInput();
-        ClickNamed(open.form, button);
+        session.click(button);
         dialogs.closeInput();
-        ClickNamed(open.form, button);
+        session.click(button);
         dialogs.answerInput(QStringLiteral("16711935"));
-        ClickNamed(open.form, button);
+        session.click(button);
         QCOMPARE(dialogs.modals.count(QStringLiteral("FFFIB")), 4);
         QVERIFY(dialogs.messages.isEmpty());
         QCOMPARE(TableState(db), before);
@@ -296,25 +295,23 @@ private slots:
     void deleteRemovesOnlyTheAccountRow_data() { AddBackendRows(); }
     void deleteRemovesOnlyTheAccountRow() {
         RUKNA_TEST_DATABASE(db);
-        AddMembers(db);
         db.exec(QStringLiteral("INSERT INTO duzozedoopera (storeid, drugname) VALUES (?, 'x')"),
                 {kPharmacy});
         db.exec(QStringLiteral("INSERT INTO duzozedobuy (storeid, drugname) VALUES (?, 'x')"),
                 {kPharmacy});
         db.exec(QStringLiteral("INSERT INTO duzozedorawakid (storeid, drugname) VALUES (?, 'x')"),
                 {kPharmacy});
-        OpenForm open;
-        ScriptedDialogs dialogs;
-        ClickAccount(open.form, kPharmacy);
+        AdminSession session(db, kPharmacy);
+        ScriptedDialogs& dialogs = session.dialogs;
 
         dialogs.answerYesNo(false);
-        ClickNamed(open.form, QStringLiteral("CMDDelete"));
+        session.click(QStringLiteral("CMDDelete"));
         QCOMPARE(dialogs.questions,
                  QStringList{QStringLiteral("هل تود بالفعل حذف\nصيدلية النور\n")});
         QCOMPARE(Account(db, QStringLiteral("COUNT(*)"), kPharmacy), QStringLiteral("1"));
 
         dialogs.answerYesNo(true);
-        ClickNamed(open.form, QStringLiteral("CMDDelete"));
+        session.click(QStringLiteral("CMDDelete"));
         QCOMPARE(Account(db, QStringLiteral("COUNT(*)"), kPharmacy), QStringLiteral("0"));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedomydata")),
                  QStringLiteral("2"));
@@ -325,7 +322,7 @@ private slots:
                          {kPharmacy}),
                 QStringLiteral("1"));
         QVERIFY(dialogs.messages.isEmpty());
-        QCOMPARE(Grid(open.form).TextMatrix(3, 1), kPharmacy);
+        QCOMPARE(Grid(*session.form).TextMatrix(3, 1), kPharmacy);
         QVERIFY(db.errors.isEmpty());
     }
 
@@ -353,18 +350,16 @@ private slots:
     void operatorSetsAPassword_data() { AddBackendRows(); }
     void operatorSetsAPassword() {
         RUKNA_TEST_DATABASE(db);
-        AddMembers(db);
-        OpenForm open;
-        ScriptedDialogs dialogs;
-        ClickAccount(open.form, kPharmacy);
+        AdminSession session(db, kPharmacy);
+        ScriptedDialogs& dialogs = session.dialogs;
         dialogs.answerInput(QStringLiteral("12345"));
-        ClickNamed(open.form, QStringLiteral("CMDPassword"));
+        session.click(QStringLiteral("CMDPassword"));
         QCOMPARE(Account(db, QStringLiteral("COALESCE(passhash, '')"), kPharmacy), QString());
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(dialogs.messages.first() != QStringLiteral("Done"));
 
         dialogs.answerInput(QStringLiteral("كلمة سر'6"));
-        ClickNamed(open.form, QStringLiteral("CMDPassword"));
+        session.click(QStringLiteral("CMDPassword"));
         QCOMPARE(dialogs.messages.last(), QStringLiteral("Done"));
         QCOMPARE(CheckPassword(kPharmacy, QStringLiteral("كلمة سر'6")), LoginCheck::Admitted);
         QCOMPARE(CheckPassword(kPharmacy, QStringLiteral("12345")), LoginCheck::WrongPassword);
@@ -376,13 +371,11 @@ private slots:
     void failedWriteIsNotReportedAsDone_data() { AddBackendRows(); }
     void failedWriteIsNotReportedAsDone() {
         RUKNA_TEST_DATABASE(db);
-        AddMembers(db);
-        OpenForm open;
-        ScriptedDialogs dialogs;
-        ClickAccount(open.form, kPharmacy);
+        AdminSession session(db, kPharmacy);
+        ScriptedDialogs& dialogs = session.dialogs;
         db.exec(QStringLiteral("DROP TABLE duzozedomydata"));
         dialogs.answerInput(QStringLiteral("اسم جديد"));
-        ClickNamed(open.form, QStringLiteral("CMDName"));
+        session.click(QStringLiteral("CMDName"));
         QCOMPARE(db.errors.size(), 1);
         QVERIFY(dialogs.messages.isEmpty());
     }

@@ -1,0 +1,110 @@
+#include "app/operator_commands.h"
+
+#include "accounts/form_store_data.h"
+#include "app/current_account.h"
+#include "app/settings.h"
+#include "data/field_text.h"
+#include "data/gateway.h"
+#include "data/schema.h"
+#include "fulfilment/form_all_orders.h"
+#include "util/clock.h"
+#include "util/dialogs.h"
+#include "util/input_dialog.h"
+#include "util/number_text.h"
+
+namespace {
+
+// Codes are compared by their numeric value, so blanks, leading zeros and trailing
+// non-digits do not matter. A code that is unset or not a number never matches, and
+// neither does Cancel, whatever the code.
+bool CodeMatches(const QString& answer, const QString& code) {
+    const double expected = ReadNumber(code);
+    return expected > 0 && !IsCancelledInput(answer) && ReadNumber(answer) == expected;
+}
+
+bool AskOperatorCode(const QString& prompt, const QString& code) {
+    // Closing the dialog from its frame must not reuse an earlier answer (a code typed
+    // before would pass again).
+    InputBoxResult = CancelledInput;
+    return CodeMatches(AskInput(prompt), code);
+}
+
+} // namespace
+
+void ResetDatabase() {
+    if (!AskOperatorCode(QStringLiteral("Enter Function RST50 Password"),
+                         Settings().operators.resetCode))
+        return;
+    for (const auto create :
+         {CreateAccountTable, CreateOfferTable, CreateOrderTable, CreateSurplusTable}) {
+        if (const auto error = create()) {
+            DbConnection().reportError(*error);
+            return;
+        }
+    }
+    ShowMessage(QStringLiteral("Finish all"), MessageIcon::Information);
+}
+
+QString ClearTradeQuestion(const QDateTime& now) {
+    // The date of two days ago as a number: a leading zero of the year is dropped.
+    const QString twoDaysAgo = NumberText(ReadNumber(DateStamp(now.addDays(-2))));
+    const QString lineEnd = QStringLiteral("\r\n");
+    return QStringLiteral("سيتم حذف جميع طبيات الشراء") + lineEnd +
+           QStringLiteral("وكذلك حذف جميع  معروضات المخازن ") + lineEnd + twoDaysAgo + lineEnd +
+           QStringLiteral("هل تود الاستمرار") + lineEnd;
+}
+
+void ClearTrade() {
+    if (!AskOperatorCode(QStringLiteral("Enter Function DEL7 Password"),
+                         Settings().operators.clearCode))
+        return;
+    if (!AskYesNo(ClearTradeQuestion(Now()), MessageIcon::Critical))
+        return;
+    RunTransaction([](Transaction& tx) {
+        return tx.execute(QStringLiteral("DELETE FROM duzozedobuy")) &&
+               tx.execute(QStringLiteral("DELETE FROM duzozedoopera"));
+    });
+}
+
+void AllOrdersCommand(QWidget* parent) {
+    if (!AskOperatorCode(QString(), Settings().operators.allOrdersCode))
+        return;
+    FormAllOrders screen(parent);
+    ShowModal(screen);
+}
+
+bool IsOperatorAccount() {
+    const QString account = CleanText(Settings().operators.account);
+    return !account.isEmpty() && CurrentAccount.storeid == account;
+}
+
+void OpenMemberAdministration(QWidget* parent) {
+    if (!IsOperatorAccount()) {
+        ShowMessage(QStringLiteral("لا تمتلك الصلاحيات"));
+        return;
+    }
+    FormStoreData screen(parent);
+    ShowModal(screen);
+}
+
+void ShowVersion() {
+    ShowMessage(QStringLiteral("Current Version is 1809102100"));
+}
+
+void DownloadLatest(const std::function<void()>& quit,
+                    const std::function<void(const QString&)>& open) {
+    const QString page = Settings().operators.downloadPage.trimmed();
+    if (page.isEmpty()) {
+        ShowMessage(QStringLiteral("لم تحدد صفحة تحميل اخر اصدار في ملف الاعدادات"),
+                    MessageIcon::Exclamation);
+        return;
+    }
+    open(page);
+    quit();
+}
+
+void CorrectUnreadableLetters(const std::function<bool()>& openRegionalSettings) {
+    ShowMessage(QStringLiteral("In Next Screen you must choose  'Adminstrative'  then  'Change "
+                               "system locale'   Then  'Arabic Egypt'  "));
+    openRegionalSettings();
+}
