@@ -5,7 +5,6 @@
 #include "accounts/profile_store.h"
 #include "util/clickable_label.h"
 #include "util/dialogs.h"
-#include "util/number_text.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -71,9 +70,10 @@ FormStoreEdit::FormStoreEdit(const QString& storeId, QWidget* parent)
 }
 
 void FormStoreEdit::load() {
-    if (ReadNumber(InnerStorId) == 0)
+    const QString key = AccountKey(InnerStorId);
+    if (key.isEmpty())
         return;
-    const std::optional<Profile> profile = ReadProfile(InnerStorId);
+    const std::optional<Profile> profile = ReadProfile(key);
     if (!profile)
         return;
     // A longer value stored by the operator is shown (and saved back) whole, not cut.
@@ -103,7 +103,8 @@ void FormStoreEdit::save() {
         ShowMessage(*refusal, MessageIcon::Exclamation);
         return;
     }
-    SaveProfile(NumberText(ReadNumber(InnerStorId)), profile);
+    const QString key = AccountKey(InnerStorId);
+    SaveProfile(key, profile);
     accept();
-    LoadAccount(InnerStorId);
+    LoadAccount(key);
 }

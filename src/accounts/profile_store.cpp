@@ -37,8 +37,13 @@ std::optional<QString> ProfileRefusal(const Profile& profile) {
 bool SaveProfile(const QString& key, const Profile& profile) {
     if (ProfileRefusal(profile))
         return false;
+    // An empty field is stored as the empty text, never as NULL (a null QString binds as NULL).
+    const auto stored = [](const QString& text) {
+        const QString clean = CleanText(text);
+        return clean.isEmpty() ? QStringLiteral("") : clean;
+    };
     return ExecuteSql(QStringLiteral("UPDATE duzozedomydata SET storename = ?, mohafaza = ?, "
                                      "markaz = ?, storeadress = ? WHERE storeid = ?"),
-                      {CleanText(profile.storename), CleanText(profile.mohafaza),
-                       CleanText(profile.markaz), CleanText(profile.storeadress), key});
+                      {stored(profile.storename), stored(profile.mohafaza), stored(profile.markaz),
+                       stored(profile.storeadress), key});
 }
