@@ -4,6 +4,7 @@
 #include "accounts/saved_login.h"
 #include "app/current_account.h"
 #include "app/menu_gate.h"
+#include "data/gateway.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -242,6 +243,34 @@ private slots:
         QCOMPARE(AccountRows(db, QStringLiteral("9")), QStringLiteral("1"));
         QCOMPARE(ReadPasswordState(QStringLiteral("9")), std::optional(PasswordState::HasPassword));
         QCOMPARE(ReadPasswordState(QStringLiteral("10")), std::optional(PasswordState::NoAccount));
+    }
+
+    void aRegistrationWaitsForAnotherOneOfTheSameNumber_data() { AddBackendRows(); }
+    void aRegistrationWaitsForAnotherOneOfTheSameNumber() {
+        RUKNA_TEST_DATABASE(db);
+        if (DbConnection().dialect().backend() != Backend::Postgres)
+            QSKIP("SQLite already serialises writers when their transaction begins");
+        db.exec(QStringLiteral("SET lock_timeout = '300ms'"));
+        Gateway rival(db.settings(), QStringLiteral("rival"));
+        QStringList rivalErrors;
+        rival.setErrorSink([&](const QString& error) { rivalErrors << error; });
+        LoginCheck check = LoginCheck::Admitted;
+        // While another login's registration of the number is not yet committed, this one
+        // cannot add a second row: it waits, and gives up when the wait is too long.
+        const auto outcome = rival.transaction([&](Transaction& tx) {
+            if (!tx.execute(QStringLiteral("INSERT INTO duzozedomydata(storeid) VALUES ('77')")))
+                return false;
+            check = SetFirstPassword(QStringLiteral("77"), QStringLiteral("mine-123"),
+                                     HashPassword(QStringLiteral("mine-123")));
+            return true;
+        });
+        QCOMPARE(outcome, Gateway::Outcome::Committed);
+        QCOMPARE(check, LoginCheck::Failed);
+        QCOMPARE(db.errors.size(), 1);
+        QVERIFY(rivalErrors.isEmpty());
+        QCOMPARE(AccountRows(db, QStringLiteral("77")), QStringLiteral("1"));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(passhash) FROM duzozedomydata")),
+                 QStringLiteral("0"));
     }
 
     void loadAccountFillsTheRecord_data() { AddBackendRows(); }
