@@ -32,10 +32,10 @@ FormRawakidAdd::FormRawakidAdd(QWidget* parent) : QDialog(parent) {
     textQuant_->setObjectName(QStringLiteral("TextQuant"));
     textPrice_ = new QLineEdit(this);
     textPrice_->setObjectName(QStringLiteral("Textprice"));
-    cmdOk_ = new QPushButton(QStringLiteral("OK"), this);
-    cmdOk_->setObjectName(QStringLiteral("CMDOK"));
-    cmdOk_->setDefault(true);
-    connect(cmdOk_, &QPushButton::clicked, this, &FormRawakidAdd::store);
+    auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("CMDOK"));
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, &FormRawakidAdd::store);
 
     // Right to left, each caption stands to the right of its field.
     auto* fields = new QFormLayout;
@@ -45,11 +45,11 @@ FormRawakidAdd::FormRawakidAdd(QWidget* parent) : QDialog(parent) {
     fields->addRow(QStringLiteral("سعر الجمهور"), textPrice_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addWidget(cmdOk_, 0, Qt::AlignHCenter);
+    layout->addWidget(cmdOk, 0, Qt::AlignHCenter);
     setTabOrder(textDrugName_, cccExpire_);
     setTabOrder(cccExpire_, textQuant_);
     setTabOrder(textQuant_, textPrice_);
-    setTabOrder(textPrice_, cmdOk_);
+    setTabOrder(textPrice_, cmdOk);
     textDrugName_->setFocus();
 }
 

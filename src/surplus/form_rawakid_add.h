@@ -4,7 +4,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 // The small window in which a member posts one surplus item to the board.
 class FormRawakidAdd : public QDialog {
@@ -19,5 +18,4 @@ private:
     QComboBox* cccExpire_;
     QLineEdit* textQuant_;
     QLineEdit* textPrice_;
-    QPushButton* cmdOk_;
 };

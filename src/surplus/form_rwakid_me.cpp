@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,17 +43,17 @@ FormRwakidMe::FormRwakidMe(QWidget* parent) : QDialog(parent) {
     setModal(true);
     resize(980, 620);
 
-    command1_ = new QPushButton(QStringLiteral("اعلن عن دواء راكد"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setAutoDefault(false);
-    connect(command1_, &QPushButton::clicked, this, &FormRwakidMe::post);
+    auto* command1 = new QPushButton(QStringLiteral("اعلن عن دواء راكد"), this);
+    command1->setObjectName(QStringLiteral("Command1"));
+    command1->setAutoDefault(false);
+    connect(command1, &QPushButton::clicked, this, &FormRwakidMe::post);
 
     xxx_ = new FlexGrid(this);
     xxx_->setObjectName(QStringLiteral("XXX"));
     connect(xxx_, &FlexGrid::Click, this, &FormRwakidMe::selectRow);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(command1_, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->addWidget(command1, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     layout->addWidget(xxx_, 1);
 
     pppControler_ = new QFrame(this);

@@ -37,7 +37,6 @@ private:
     void deleteOwn();
     void deleteAsAdministrator();
 
-    QPushButton* command1_;
     FlexGrid* xxx_;
     QFrame* pppControler_;
     QPushButton* cccDrugName_;
