@@ -1,6 +1,7 @@
 #include "app/app_look.h"
 #include "app/form_main.h"
 #include "app/settings.h"
+#include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
 #include "data/gateway.h"
 #include "util/dialogs.h"
@@ -21,6 +22,10 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("Render the main window into <file> and quit."),
                                         QStringLiteral("file"));
     parser.addOption(screenshot);
+    const QCommandLineOption quitWhenShown(
+        QStringLiteral("quit-when-shown"),
+        QStringLiteral("Print \"shown\" once the main window has painted, then quit (start-up timing)."));
+    parser.addOption(quitWhenShown);
     parser.process(app);
 
     if (const auto problem = LoadSettings()) {
@@ -38,6 +43,8 @@ int main(int argc, char* argv[]) {
     }
 
     FormMain window;
+    if (parser.isSet(quitWhenShown))
+        new StartupProbe(window);
     window.show();
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
