@@ -113,10 +113,12 @@ void FFFMHFZ::setHoverLabel(const ClickableLabel* hovered) {
 
 bool FFFMHFZ::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        if (watched == p1_)
+        if (watched == p1_) {
             setHoverLabel(nullptr);
-        else if (auto* label = qobject_cast<ClickableLabel*>(watched))
+        } else if (auto* label = qobject_cast<ClickableLabel*>(watched)) {
             setHoverLabel(label);
+            return true; // the map under the label must not take the move as its own
+        }
     } else if (watched == list1_ && event->type() == QEvent::KeyPress) {
         // Enter on a district picks it, as a click does.
         const auto* key = static_cast<QKeyEvent*>(event);
