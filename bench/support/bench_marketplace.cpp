@@ -73,6 +73,7 @@ public:
         db.setPort(settings.port);
         db.setDatabaseName(settings.database);
         db.setUserName(settings.user);
+        db.setConnectOptions(QStringLiteral("options=-cclient_min_messages=warning"));
         if (!db.open())
             Say(db.lastError().text());
     }
