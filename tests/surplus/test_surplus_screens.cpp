@@ -278,6 +278,17 @@ private slots:
         QCOMPARE(db.value(u"SELECT datee FROM duzozedorawakid"_s), u"251102"_s);
         SetClock({});
         QVERIFY(db.errors.isEmpty());
+
+        // A failing insert is reported and the window closes all the same.
+        FormRawakidAdd failing;
+        failing.findChild<QLineEdit*>(u"TextDrugName"_s)->setText(u"Brufen 600"_s);
+        failing.findChild<QComboBox*>(u"CCCEXPIRE"_s)->setCurrentIndex(0);
+        failing.findChild<QLineEdit*>(u"TextQuant"_s)->setText(u"1"_s);
+        failing.findChild<QLineEdit*>(u"Textprice"_s)->setText(u"9"_s);
+        db.exec(u"DROP TABLE duzozedorawakid"_s);
+        ClickNamed(failing, u"CMDOK"_s);
+        QCOMPARE(db.errors.size(), 1);
+        QCOMPARE(failing.result(), int(QDialog::Accepted));
     }
 
     // The board's post button opens the window and shows the new posting on its return.
