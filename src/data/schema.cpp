@@ -71,6 +71,9 @@ constexpr IndexDefinition kIndexes[] = {
     {"ix_accounts_storeid", "duzozedomydata", "storeid"},
     {"ix_offers_store_drug", "duzozedoopera", "storeid, drugname"},
     {"ix_offers_governorate_drug", "duzozedoopera", "mohafaza, drugname"},
+    // The discount search walks a governorate's offers by discount and stops at the
+    // fiftieth match; the name in the index lets it test the pattern without the row.
+    {"ix_offers_governorate_discount", "duzozedoopera", "mohafaza, diskout, drugname"},
     {"ix_orders_seller_drug", "duzozedobuy", "storeidm, drugname"},
     {"ix_orders_buyer", "duzozedobuy", "storeid"},
     {"ix_surplus_governorate", "duzozedorawakid", "mohafaza"},

@@ -97,7 +97,7 @@ private slots:
                                 : QStringLiteral("SELECT indexname FROM pg_indexes");
         const QStringList indexes = db.column(sql);
         for (const char* name : {"ix_accounts_storeid", "ix_offers_store_drug", "ix_offers_governorate_drug",
-                                 "ix_orders_seller_drug", "ix_orders_buyer", "ix_surplus_governorate"})
+                                 "ix_offers_governorate_discount", "ix_orders_seller_drug", "ix_orders_buyer", "ix_surplus_governorate"})
             QVERIFY2(indexes.contains(QLatin1String(name)), name);
     }
 };
