@@ -1,18 +1,18 @@
-// The discount search on a large marketplace: the whole path of the trading screen
-// (query, reserved sums, grid fill, sort) against the bare statement, run in turns.
-// Fill the database first with generate_marketplace (see bench/README.md), then:
-//   bench_search --sqlite PATH            or   bench_search --host 127.0.0.1 --port N --database D
-// The password of a server comes from RUKNA_DB_PASSWORD.
+// The discount search on the bench marketplace (bench/README.md): in the governorate
+// with the most offers, a word that about one offer in a hundred carries. The whole path
+// of the trading screen (query, reserved sums, grid fill, sort) against the bare
+// statement reading the same rows, on every bench backend; the query plan is printed to
+// show that the search and its reserved sums use indexes. Target: at most 1.3x.
 #include "app/app_look.h"
 #include "app/current_account.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "purchasing/form_compare_disc.h"
 #include "purchasing/offer_search.h"
+#include "support/bench_marketplace.h"
+#include "support/bench_report.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <vector>
 
 namespace {
 
@@ -42,7 +41,7 @@ QString LargestGovernorate() {
                  DbConnection().dialect().limitSuffix(1));
 }
 
-// A word of the governorate's drug names that about one offer in a hundred carries
+// A word (letters only) of the governorate's drug names that about one offer in a hundred carries
 // (the count printed afterwards is the LIKE's own).
 QString FragmentNearOnePercent(const QString& governorate) {
     std::map<QString, int> words;
@@ -55,7 +54,8 @@ QString FragmentNearOnePercent(const QString& governorate) {
             QStringList seen = FieldText(query->value(0)).toLower().split(QLatin1Char(' '));
             seen.removeDuplicates();
             for (const QString& word : seen) {
-                if (word.size() >= 4)
+                if (word.size() >= 4 &&
+                    std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
                     ++words[word];
             }
         }
@@ -100,83 +100,26 @@ int RunBare(const QString& sql, const QVariantList& values) {
     int rows = 0;
     while (query && query->next()) {
         for (int c = 0; c < 8; ++c)
-            query->value(c);
+            query->value(c).toString();
         ++rows;
     }
     return rows;
 }
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-double Milliseconds(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
-
-} // namespace
-
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ApplyArabicLook(app);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite file."),
-                                    QStringLiteral("path"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("PostgreSQL server."),
-                                  QStringLiteral("host"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("PostgreSQL port."),
-                                  QStringLiteral("port"), QStringLiteral("5432"));
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("PostgreSQL database."),
-                                      QStringLiteral("name"), QStringLiteral("rukna"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("PostgreSQL user."),
-                                  QStringLiteral("user"), QStringLiteral("postgres"));
-    const QCommandLineOption fragment(QStringLiteral("fragment"),
-                                      QStringLiteral("Search text (default: a word in about 1% of "
-                                                     "the governorate's offers)."),
-                                      QStringLiteral("text"));
-    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Timed runs of each."),
-                                  QStringLiteral("n"), QStringLiteral("30"));
-    parser.addOptions({sqlite, host, port, database, user, fragment, runs});
-    parser.process(app);
-
-    ConnectionSettings settings;
-    if (parser.isSet(host)) {
-        settings.backend = Backend::Postgres;
-        settings.server = parser.value(host);
-        settings.port = parser.value(port).toInt();
-        settings.database = parser.value(database);
-        settings.user = parser.value(user);
-        settings.password = qEnvironmentVariable("RUKNA_DB_PASSWORD");
-    } else if (parser.isSet(sqlite)) {
-        settings.sqlitePath = parser.value(sqlite);
-    } else {
-        parser.showHelp(1);
-    }
-    auto gateway = std::make_unique<Gateway>(settings);
-    gateway->setErrorSink([](const QString& error) {
-        std::fprintf(stderr, "database error: %s\n", qPrintable(error));
-    });
-    InstallGateway(std::move(gateway));
-    if (!OpenConnection())
-        return 1;
-
+// One backend: the plan, then the comparison. False when something failed.
+bool BenchSearch(const QString& backend) {
+    BenchMarketplace market(backend);
+    if (!market.ready())
+        return false;
     Print(QStringLiteral("%1: %2 offers, %3 order lines")
-              .arg(BackendName(settings.backend),
-                   First(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+              .arg(backend, First(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
                    First(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy"))));
     const QString governorate = LargestGovernorate();
-    QString typed = parser.value(fragment);
-    if (typed.isEmpty())
-        typed = FragmentNearOnePercent(governorate);
+    const QString typed = FragmentNearOnePercent(governorate);
     const QVariantList values{SearchPattern(typed), governorate};
     const QString sql = OfferSearchSql(DbConnection().dialect());
     Print(
-        QStringLiteral("largest governorate %1: %2 offers; fragment \"%3\" matches %4 of them")
+        QStringLiteral("largest governorate %1: %2 offers; \"%3\" matches %4 of them")
             .arg(
                 governorate,
                 First(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE mohafaza = ?"),
@@ -189,39 +132,29 @@ int main(int argc, char* argv[]) {
     Print(QStringLiteral("query plan of the search:"));
     PrintPlan(sql, values);
 
-    CurrentAccount.storeid = QStringLiteral("1");
-    CurrentAccount.storename = QStringLiteral("bench");
+    CurrentAccount.blank();
+    CurrentAccount.storeid = kBenchPharmacy;
     CurrentAccount.storetype = 1;
     CurrentAccount.mohafaza = governorate;
     FormCompareDisc screen;
     screen.findChild<QLineEdit*>(QStringLiteral("TextSearchDrugs"))->setText(typed);
+    int listed = 0;
+    CompareScenario(
+        QStringLiteral("search"), backend, 30, [&] { listed = RunBare(sql, values); },
+        [&] { screen.SearchOffers(); });
+    Print(QStringLiteral("%1 offers listed; target at most 1.3x").arg(listed));
+    return listed > 0;
+}
 
-    const int count = std::max(1, parser.value(runs).toInt());
-    std::vector<double> bare;
-    std::vector<double> whole;
-    int rows = 0;
-    for (int i = -3; i < count; ++i) { // three rounds to warm the caches
-        QElapsedTimer timer;
-        timer.start();
-        rows = RunBare(sql, values);
-        const double bareTime = Milliseconds(timer);
-        timer.restart();
-        screen.SearchOffers();
-        const double wholeTime = Milliseconds(timer);
-        if (i >= 0) {
-            bare.push_back(bareTime);
-            whole.push_back(wholeTime);
-        }
-    }
-    const double bareMedian = Median(bare);
-    const double wholeMedian = Median(whole);
-    Print(
-        QStringLiteral("%1 offers listed; median of %2 runs: bare query %3 ms, whole search %4 ms, "
-                       "ratio %5")
-            .arg(rows)
-            .arg(count)
-            .arg(bareMedian, 0, 'f', 2)
-            .arg(wholeMedian, 0, 'f', 2)
-            .arg(wholeMedian / bareMedian, 0, 'f', 3));
-    return 0;
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ApplyArabicLook(app);
+    bool ok = true;
+    for (const QString& backend : BenchBackends())
+        ok = BenchSearch(backend) && ok;
+    return ok ? 0 : 1;
 }
