@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,26 +26,37 @@ constexpr int kMostDigits = 15; // what a double holds exactly
 // ("12", "12.5", "-3"), so that the sheet can total the column; every other text
 // ("010", "12.50", "1e5", names, dates with separators) stays text exactly as shown.
 std::optional<double> PlainNumber(QStringView text) {
-    qsizetype i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    qsizetype i = negative ? 1 : 0;
     const qsizetype intStart = i;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
-        ++i;
+    std::int64_t digits = 0; // all digits, the point left out: exact up to kMostDigits
+    int digitCount = 0;
+    int fractionDigits = 0;
+    const auto readDigits = [&](int* count) {
+        for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+            if (++digitCount <= kMostDigits)
+                digits = digits * 10 + (text[i].unicode() - '0');
+            if (count)
+                ++*count;
+        }
+    };
+    readDigits(nullptr);
     const qsizetype intDigits = i - intStart;
     if (intDigits == 0 || (intDigits > 1 && text[intStart] == QLatin1Char('0')))
         return std::nullopt;
-    qsizetype fractionDigits = 0;
     if (i < text.size() && text[i] == QLatin1Char('.')) {
         ++i;
-        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
-            ++i;
-            ++fractionDigits;
-        }
+        readDigits(&fractionDigits);
         if (fractionDigits == 0 || text.back() == QLatin1Char('0'))
             return std::nullopt;
     }
-    if (i != text.size() || intDigits + fractionDigits > kMostDigits)
+    if (i != text.size() || digitCount > kMostDigits)
         return std::nullopt;
-    return text.toDouble();
+    // Both are exact doubles, so the quotient is the correctly rounded value of the text.
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+    return negative ? -value : value;
 }
 
 lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text,

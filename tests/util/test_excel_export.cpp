@@ -173,6 +173,39 @@ private slots:
         QVERIFY(book.widths.at(3) > book.widths.at(2));
     }
 
+    void plainNumbersBecomeNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("integer") << QStringLiteral("240315") << true;
+        QTest::newRow("negative") << QStringLiteral("-3") << true;
+        QTest::newRow("fraction") << QStringLiteral("0.1") << true;
+        QTest::newRow("fifteen digits") << QStringLiteral("12345678901.2345") << true;
+        QTest::newRow("zero") << QStringLiteral("0") << true;
+        QTest::newRow("sixteen digits") << QStringLiteral("1234567890123456") << false;
+        QTest::newRow("long digits") << QStringLiteral("123456789012345678901234567890") << false;
+        QTest::newRow("leading zero") << QStringLiteral("0101234567") << false;
+        QTest::newRow("trailing point") << QStringLiteral("12.") << false;
+        QTest::newRow("exponent") << QStringLiteral("1e5") << false;
+        QTest::newRow("blank inside") << QStringLiteral("1 2") << false;
+        QTest::newRow("arabic digits") << QStringLiteral("١٢") << false;
+        QTest::newRow("minus alone") << QStringLiteral("-") << false;
+    }
+    void plainNumbersBecomeNumbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QTemporaryDir folder;
+        FlexGrid grid;
+        FillGrid(grid, {{QStringLiteral("h")}, {text}});
+        QVERIFY(ExportGridToExcel(grid, QStringLiteral("n"), folder.path()));
+        const Cell cell =
+            ReadWorkbook(folder.filePath(QStringLiteral("n.xlsx"))).cells.at(QStringLiteral("A2"));
+        QCOMPARE(cell.number, number);
+        if (number)
+            QCOMPARE(cell.text.toDouble(), text.toDouble());
+        else
+            QCOMPARE(cell.text, text);
+    }
+
     void headerAloneIsOneBlueRow() {
         QTemporaryDir folder;
         FlexGrid grid;
