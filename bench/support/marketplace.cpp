@@ -412,10 +412,12 @@ bool Generator::orderBatch(BulkInsert& out, int pharmacy, int warehouse, LineSta
     const Member& buyer = pharmacies_[pharmacy];
     const Member& seller = warehouses_[warehouse];
     const QString governorate = Governorates()[buyer.governorate].caption;
-    const QString arrived = state == LineState::Arrived ? QStringLiteral("ok") : QString();
+    // Unmarked is the empty text, as the column default, never NULL.
+    const QString unmarked = QStringLiteral("");
+    const QString arrived = state == LineState::Arrived ? QStringLiteral("ok") : unmarked;
     const QString executed = state == LineState::Arrived || state == LineState::Executed
                                  ? QStringLiteral("ok")
-                                 : QString();
+                                 : unmarked;
     std::vector<qint64> picked;
     for (int j = 0; j < lines; ++j) {
         qint64 offerIndex = 0;
