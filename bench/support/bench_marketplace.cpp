@@ -14,7 +14,7 @@
 namespace {
 
 // Raised whenever the generator's output changes, so that kept marketplaces are remade.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 const QString kBenchPassword = QStringLiteral("bench-password");
 
 void Say(const QString& text) {
