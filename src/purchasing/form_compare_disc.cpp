@@ -226,11 +226,11 @@ void FormCompareDisc::orderFromOffer() {
     ShowLastData();
 }
 
-void FormCompareDisc::startLowerGrid() {
-    OpenConnection();
+bool FormCompareDisc::startLowerGrid() {
     lllTotal_->setText(QStringLiteral("0"));
     xxx_->setRows(1);
     xxx_->setRows(kLineRows);
+    return OpenConnection();
 }
 
 void FormCompareDisc::fillLowerGrid(const std::vector<BasketLine>& lines, const QString& status) {
@@ -254,13 +254,15 @@ void FormCompareDisc::fillLowerGrid(const std::vector<BasketLine>& lines, const 
 }
 
 void FormCompareDisc::ShowLastData() {
-    startLowerGrid();
+    if (!startLowerGrid())
+        return;
     const auto lines = CurrentOrderLines(BuyerFromAccount(CurrentAccount).number);
     fillLowerGrid(lines.value_or(std::vector<BasketLine>{}), kBasketStatus);
 }
 
 void FormCompareDisc::ShowLinesInDelivery() {
-    startLowerGrid();
+    if (!startLowerGrid())
+        return;
     const auto lines = LinesInDelivery(BuyerFromAccount(CurrentAccount).number);
     fillLowerGrid(lines.value_or(std::vector<BasketLine>{}), kDeliveryStatus);
 }

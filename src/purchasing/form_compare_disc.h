@@ -29,7 +29,8 @@ private:
     void orderFromOffer();
     void onLowerGridClick();
     void deleteWholeOrder();
-    void startLowerGrid();
+    // Empties the lower grid and its total; false when there is no connection.
+    bool startLowerGrid();
     void fillLowerGrid(const std::vector<BasketLine>& lines, const QString& status);
 
     QLabel* label1_;
