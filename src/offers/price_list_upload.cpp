@@ -6,9 +6,15 @@
 #include "offers/offer_store.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
+
+constexpr int kRowsPerInsert = 20;
 
 // The valid offers of the lines, one per drug (its last line), counting the rest.
 std::vector<PriceListOffer> BlockOffers(const QStringList& lines, BlockReport& report) {
@@ -51,8 +57,10 @@ int BlockReport::skippedTotal() const {
     return total;
 }
 
-// One delete and one insert of many rows: a block costs two statements, not two per
-// line, which keeps a whole price list close to the speed of a bare bulk insert.
+// One delete for the whole block, then inserts of many rows each, the statement
+// prepared once and run again for every full batch: a block costs a few round trips,
+// not two per line. Batches stay small because some drivers look each placeholder up
+// by number, at a cost that grows with the square of their count.
 BlockReport UploadPriceListBlock(const QStringList& lines) {
     BlockReport report;
     const std::vector<PriceListOffer> offers = BlockOffers(lines, report);
@@ -65,23 +73,52 @@ BlockReport UploadPriceListBlock(const QStringList& lines) {
     const QString storename = CleanText(CurrentAccount.storename.text());
 
     QVariantList names{storeid};
-    QVariantList rows;
-    rows.reserve(count * 8);
-    for (const PriceListOffer& offer : offers) {
+    for (const PriceListOffer& offer : offers)
         names.append(offer.name);
-        rows << offer.name << offer.price << offer.discount << offer.quantity << mohafaza << markaz
-             << storeid << storename;
-    }
     const QString deleteSql =
         QStringLiteral("DELETE FROM duzozedoopera WHERE storeid=? AND drugname IN (%1)")
             .arg(Placeholders(count, QStringLiteral("?")));
-    const QString insertSql =
-        QStringLiteral("INSERT INTO duzozedoopera (drugname,price,diskout,quant,mohafaza,markaz,"
-                       "storeid,storename) VALUES %1")
-            .arg(Placeholders(count, QStringLiteral("(?,?,?,?,?,?,?,?)")));
+    const auto insertSql = [](int rows) {
+        return QStringLiteral("INSERT INTO duzozedoopera (drugname,price,diskout,quant,mohafaza,"
+                              "markaz,storeid,storename) VALUES %1")
+            .arg(Placeholders(rows, QStringLiteral("(?,?,?,?,?,?,?,?)")));
+    };
+    std::optional<QString> insertFailure;
     const auto outcome = RunTransaction([&](Transaction& tx) {
-        return tx.execute(deleteSql, names) && tx.execute(insertSql, rows);
+        if (!tx.execute(deleteSql, names))
+            return false;
+        QSqlQuery fullBatch(DbConnection().database());
+        if (count >= kRowsPerInsert && !fullBatch.prepare(insertSql(kRowsPerInsert))) {
+            insertFailure = fullBatch.lastError().text();
+            return false;
+        }
+        for (int first = 0; first < count; first += kRowsPerInsert) {
+            const int rows = std::min(kRowsPerInsert, count - first);
+            QSqlQuery rest(DbConnection().database());
+            QSqlQuery& insert = rows == kRowsPerInsert ? fullBatch : rest;
+            if (rows < kRowsPerInsert && !rest.prepare(insertSql(rows))) {
+                insertFailure = rest.lastError().text();
+                return false;
+            }
+            int at = 0;
+            for (int i = first; i < first + rows; ++i) {
+                const PriceListOffer& offer = offers[i];
+                for (const QVariant& value :
+                     {QVariant(offer.name), QVariant(offer.price), QVariant(offer.discount),
+                      QVariant(offer.quantity), QVariant(mohafaza), QVariant(markaz),
+                      QVariant(storeid), QVariant(storename)})
+                    insert.bindValue(at++, value);
+            }
+            if (!insert.exec()) {
+                insertFailure = insert.lastError().text();
+                return false;
+            }
+        }
+        return true;
     });
+    // A failed insert rolls the block back as a refusal; it is reported here, once.
+    if (insertFailure)
+        DbConnection().reportError(*insertFailure);
     if (outcome == Gateway::Outcome::Committed)
         report.written = count;
     else
