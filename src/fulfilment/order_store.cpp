@@ -3,6 +3,9 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 
+#include <QHash>
+#include <bit>
+
 namespace {
 
 // A line is new while its preparation number is shorter than two characters (the
@@ -16,6 +19,27 @@ QString Prepared() {
     return DbConnection().dialect().length(QStringLiteral("COALESCE(oknumber, '0')")) +
            QStringLiteral(" > 2");
 }
+
+// Discounts and quantities take few distinct values over a long list: each is turned
+// into text once.
+class NumberTexts {
+public:
+    QString text(const QVariant& value) {
+        if (value.typeId() != QMetaType::Double)
+            return FieldText(value);
+        const auto key = std::bit_cast<quint64>(value.toDouble());
+        auto found = texts_.constFind(key);
+        if (found != texts_.cend())
+            return *found;
+        if (texts_.size() >= kMostRemembered)
+            texts_.clear();
+        return *texts_.insert(key, FieldText(value));
+    }
+
+private:
+    static constexpr qsizetype kMostRemembered = 4096;
+    QHash<quint64, QString> texts_;
+};
 
 } // namespace
 
@@ -51,10 +75,11 @@ bool ReadOrderLines(const OrderLineFilter& filter, const std::function<void(Orde
     auto query = SelectSql(sql, filter.values);
     if (!query)
         return false;
+    NumberTexts numbers;
     while (query->next()) {
-        visit({FieldText(query->value(0)), FieldText(query->value(1)), FieldText(query->value(2)),
-               FieldText(query->value(3)), FieldText(query->value(4)), FieldText(query->value(5)),
-               FieldText(query->value(6))});
+        visit({FieldText(query->value(0)), numbers.text(query->value(1)),
+               numbers.text(query->value(2)), FieldText(query->value(3)),
+               FieldText(query->value(4)), FieldText(query->value(5)), FieldText(query->value(6))});
     }
     return true;
 }
