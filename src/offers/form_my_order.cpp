@@ -4,6 +4,7 @@
 #include "catalogue/drug_picker.h"
 #include "data/field_text.h"
 #include "offers/form_upload.h"
+#include "offers/named_control.h"
 #include "offers/offer_editor.h"
 #include "offers/offer_store.h"
 #include "util/dialogs.h"
@@ -21,8 +22,7 @@ namespace {
 constexpr int kPaddedRows = 20;
 
 QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
+    auto* button = NamedControl<QPushButton>(name, text, parent);
     button->setAutoDefault(false);
     return button;
 }
@@ -37,8 +37,7 @@ FormMyOrder::FormMyOrder(QWidget* parent, const QString& priceListFolder)
         setWindowIcon(parent->windowIcon());
     resize(860, 560);
 
-    xxx_ = new FlexGrid(this);
-    xxx_->setObjectName(QStringLiteral("XXX"));
+    xxx_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     connect(xxx_, &FlexGrid::Click, this, &FormMyOrder::rowClicked);
 
     auto* command1 = NamedButton(QStringLiteral("Command1"), QStringLiteral("من  ملف اكسيل"), this);
@@ -48,8 +47,7 @@ FormMyOrder::FormMyOrder(QWidget* parent, const QString& priceListFolder)
     connect(command6, &QPushButton::clicked, this, &FormMyOrder::addDrug);
     connect(command2, &QPushButton::clicked, this, &FormMyOrder::ShowMyOffers);
 
-    pppRclick_ = new QFrame(this);
-    pppRclick_->setObjectName(QStringLiteral("PPPRCLICK"));
+    pppRclick_ = NamedControl<QFrame>(QStringLiteral("PPPRCLICK"), this);
     pppRclick_->setFrameShape(QFrame::StyledPanel);
     cmdDrugName_ = NamedButton(QStringLiteral("CMDDRUGNAME"), QString(), pppRclick_);
     auto* command4 =

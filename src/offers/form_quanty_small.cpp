@@ -1,5 +1,6 @@
 #include "offers/form_quanty_small.h"
 
+#include "offers/named_control.h"
 #include "offers/stock_status.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
@@ -18,8 +19,7 @@ FormQuantySmall::FormQuantySmall(QWidget* parent) : QDialog(parent) {
     setLayoutDirection(Qt::RightToLeft);
     resize(720, 520);
 
-    xxx_ = new FlexGrid(this);
-    xxx_->setObjectName(QStringLiteral("XXX"));
+    xxx_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     xxx_->setCols(4);
     connect(xxx_, &FlexGrid::Click, this, &FormQuantySmall::rowClicked);
     auto* layout = new QVBoxLayout(this);

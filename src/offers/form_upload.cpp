@@ -1,5 +1,6 @@
 #include "offers/form_upload.h"
 
+#include "offers/named_control.h"
 #include "offers/price_list.h"
 #include "offers/price_list_upload.h"
 
@@ -11,14 +12,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-} // namespace
-
 FormUpload::FormUpload(QWidget* parent, const QString& folder)
     : QDialog(parent), path_(QDir(folder).filePath(kPriceListFileName)) {
     setObjectName(QStringLiteral("FormUpload"));
@@ -28,10 +21,13 @@ FormUpload::FormUpload(QWidget* parent, const QString& folder)
 
     auto* fileName = new QHBoxLayout;
     fileName->addWidget(
-        NamedLabel(QStringLiteral("Label2"), QStringLiteral("يجب ان يكون اسمه"), this));
-    fileName->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral("450.csv"), this));
-    fileName->addWidget(NamedLabel(QStringLiteral("Label4"), QStringLiteral("ونوعه"), this));
-    fileName->addWidget(NamedLabel(QStringLiteral("Label5"), QStringLiteral("csv format"), this));
+        NamedControl<QLabel>(QStringLiteral("Label2"), QStringLiteral("يجب ان يكون اسمه"), this));
+    fileName->addWidget(
+        NamedControl<QLabel>(QStringLiteral("Label3"), QStringLiteral("450.csv"), this));
+    fileName->addWidget(
+        NamedControl<QLabel>(QStringLiteral("Label4"), QStringLiteral("ونوعه"), this));
+    fileName->addWidget(
+        NamedControl<QLabel>(QStringLiteral("Label5"), QStringLiteral("csv format"), this));
     fileName->addStretch();
 
     // The buttons count from left to right, top row first, whatever the reading order.
@@ -39,21 +35,21 @@ FormUpload::FormUpload(QWidget* parent, const QString& folder)
     buttons->setLayoutDirection(Qt::LeftToRight);
     auto* grid = new QGridLayout(buttons);
     for (int i = 1; i <= kPriceListBlockCount; ++i) {
-        auto* button = new QPushButton(QString::number((i - 1) * kPriceListBlockSize + 1), buttons);
-        button->setObjectName(QStringLiteral("CCC_%1").arg(i));
+        auto* button =
+            NamedControl<QPushButton>(QStringLiteral("CCC_%1").arg(i),
+                                      QString::number((i - 1) * kPriceListBlockSize + 1), buttons);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { uploadBlock(i); });
         grid->addWidget(button, (i - 1) / 10, (i - 1) % 10);
         blockButtons_[i - 1] = button;
     }
 
-    working_ = new QFrame(this);
-    working_->setObjectName(QStringLiteral("PPPOrking"));
+    working_ = NamedControl<QFrame>(QStringLiteral("PPPOrking"), this);
     working_->setFrameShape(QFrame::Box);
     working_->setAutoFillBackground(true);
     auto* notice = new QVBoxLayout(working_);
-    auto* label7 =
-        NamedLabel(QStringLiteral("Label7"), QStringLiteral("Working please wait"), working_);
+    auto* label7 = NamedControl<QLabel>(QStringLiteral("Label7"),
+                                        QStringLiteral("Working please wait"), working_);
     label7->setAlignment(Qt::AlignCenter);
     notice->addWidget(label7);
 
@@ -63,15 +59,15 @@ FormUpload::FormUpload(QWidget* parent, const QString& folder)
     blocks->addWidget(buttons);
     working_->hide();
 
-    result_ = NamedLabel(QStringLiteral("LabelResult"), QString(), this);
+    result_ = NamedControl<QLabel>(QStringLiteral("LabelResult"), QString(), this);
     result_->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NamedLabel(QStringLiteral("Label1"),
-                                 QStringLiteral("يجب ان يكون ملف الاكسيل موجود علي سطح المكتب"),
-                                 this));
+    layout->addWidget(
+        NamedControl<QLabel>(QStringLiteral("Label1"),
+                             QStringLiteral("يجب ان يكون ملف الاكسيل موجود علي سطح المكتب"), this));
     layout->addLayout(fileName);
-    layout->addWidget(NamedLabel(
+    layout->addWidget(NamedControl<QLabel>(
         QStringLiteral("Label6"),
         QStringLiteral("يجب ان يكون     العمود الاول لاسم الصنف   الثاني للسعر    الثالث للخصم    "
                        "والرابع للكمية"),

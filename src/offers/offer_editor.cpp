@@ -1,6 +1,7 @@
 #include "offers/offer_editor.h"
 
 #include "data/field_text.h"
+#include "offers/named_control.h"
 #include "offers/offer_store.h"
 #include "util/dialogs.h"
 #include "util/number_text.h"
@@ -11,19 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-QLineEdit* NamedBox(const QString& name, QWidget* parent) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-} // namespace
-
 FFFQMO::FFFQMO(QWidget* parent, const QString& drugName, float price)
     : QDialog(parent), MyDrugName(drugName), MyPrice(price) {
     setObjectName(QStringLiteral("FFFQMO"));
@@ -31,21 +19,23 @@ FFFQMO::FFFQMO(QWidget* parent, const QString& drugName, float price)
     setLayoutDirection(Qt::RightToLeft);
     setMinimumWidth(360);
 
-    textDrugName_ = NamedBox(QStringLiteral("TextDrugName"), this);
-    textPrice_ = NamedBox(QStringLiteral("TextPrice"), this);
-    textDisk_ = NamedBox(QStringLiteral("TextDisk"), this);
-    textMin_ = NamedBox(QStringLiteral("TextMin"), this);
-    cccOk_ = new QPushButton(QStringLiteral("حفظ"), this);
-    cccOk_->setObjectName(QStringLiteral("CccOk"));
+    textDrugName_ = NamedControl<QLineEdit>(QStringLiteral("TextDrugName"), this);
+    textPrice_ = NamedControl<QLineEdit>(QStringLiteral("TextPrice"), this);
+    textDisk_ = NamedControl<QLineEdit>(QStringLiteral("TextDisk"), this);
+    textMin_ = NamedControl<QLineEdit>(QStringLiteral("TextMin"), this);
+    cccOk_ = NamedControl<QPushButton>(QStringLiteral("CccOk"), QStringLiteral("حفظ"), this);
     connect(cccOk_, &QPushButton::clicked, this, &FFFQMO::save);
 
     auto* form = new QFormLayout(this);
-    form->addRow(NamedLabel(QStringLiteral("Label1"), QStringLiteral("الدواء"), this),
+    form->addRow(NamedControl<QLabel>(QStringLiteral("Label1"), QStringLiteral("الدواء"), this),
                  textDrugName_);
-    form->addRow(NamedLabel(QStringLiteral("Label2"), QStringLiteral("السعر"), this), textPrice_);
-    form->addRow(NamedLabel(QStringLiteral("Label3"), QStringLiteral("الخصم"), this), textDisk_);
-    form->addRow(NamedLabel(QStringLiteral("Label4"), QStringLiteral("الكمية المتاحة"), this),
-                 textMin_);
+    form->addRow(NamedControl<QLabel>(QStringLiteral("Label2"), QStringLiteral("السعر"), this),
+                 textPrice_);
+    form->addRow(NamedControl<QLabel>(QStringLiteral("Label3"), QStringLiteral("الخصم"), this),
+                 textDisk_);
+    form->addRow(
+        NamedControl<QLabel>(QStringLiteral("Label4"), QStringLiteral("الكمية المتاحة"), this),
+        textMin_);
     form->addRow(cccOk_);
 
     // The discount comes first: it is what a warehouse changes most.
