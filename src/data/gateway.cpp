@@ -243,6 +243,13 @@ std::optional<QSqlQuery> Transaction::select(const QString& sql, const QVariantL
 namespace {
 std::unique_ptr<Gateway>& Installed() {
     static std::unique_ptr<Gateway> gateway;
+    // The connection must close while Qt's SQL drivers are still loaded, not
+    // during the static destruction that follows the application's end.
+    static const bool cleanupRegistered = [] {
+        qAddPostRoutine([] { Installed().reset(); });
+        return true;
+    }();
+    Q_UNUSED(cleanupRegistered)
     return gateway;
 }
 } // namespace

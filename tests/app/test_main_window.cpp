@@ -1,11 +1,14 @@
 #include "app/current_account.h"
 #include "app/form_main.h"
+#include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 const QString kLogInFirst = QStringLiteral("سجل الدخول اولا");
@@ -48,6 +51,14 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(image->geometry(), QRect(QPoint(0, 0), window.size()));
         }
+    }
+
+    void arabicLook() {
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Noto Sans Arabic"));
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("نعم"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("لا"));
     }
 
     void menuTree_data() {
@@ -137,6 +148,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, mohafaza);
         QFETCH(QString, message);
+        TestDatabase db(QStringLiteral("sqlite")); // the screens that open read their data
         if (type < 0)
             CurrentAccount.blank();
         else
