@@ -119,6 +119,15 @@ bool Gateway::open() {
         reportError(ErrorText(db.lastError()));
         return false;
     }
+    if (settings_.backend == Backend::Sqlite) {
+        // A write-ahead log lets readers go on while one client writes, and a commit
+        // costs no flush to disk (checkpoints do): a price list sent block by block
+        // no longer waits on the disk fifty times. A crash loses at most the last
+        // commits, never the consistency of the file.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
     if (const auto failure = EnsureSchema(*this)) {
         reportError(*failure);
         return false;
