@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -10,16 +9,13 @@ void ApplyArabicLook(QApplication& app) {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication::setApplicationDisplayName(QStringLiteral("Rukna"));
 
-    // The first family that this machine has; Linux gets Noto, Windows its own Arabic faces.
-    const QStringList families = QFontDatabase::families();
-    for (const QString family : {QStringLiteral("Noto Sans Arabic"), QStringLiteral("Segoe UI"),
-                                 QStringLiteral("Arial"), QStringLiteral("Tahoma")}) {
-        if (families.contains(family)) {
-            QFont font(family, 11);
-            QApplication::setFont(font);
-            break;
-        }
-    }
+    // Linux gets Noto; Windows falls through to its own Arabic faces. Naming the
+    // families spares the start-up a scan of every installed font.
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans Arabic"), QStringLiteral("Segoe UI"),
+                      QStringLiteral("Arial"), QStringLiteral("Tahoma")});
+    font.setPointSize(11);
+    QApplication::setFont(font);
 
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("qtbase"),

@@ -28,7 +28,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
 
     image1_ = new QLabel(this);
     image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setPixmap(QPixmap(QStringLiteral(":/background.png")));
+    image1_->setPixmap(QPixmap(QStringLiteral(":/background.jpg")));
     image1_->setScaledContents(true);
     image1_->lower();
     buildMenus();
