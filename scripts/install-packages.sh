@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Rukna builds, runs and is tested with.
+# Installs the Debian packages that Rukna builds, runs and is tested with, and any
+# further packages named as arguments (scripts/fuzz.sh adds clang's fuzzer runtime).
 set -euo pipefail
-packages=(
+packages=("$@"
   cmake ninja-build g++ ccache clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc

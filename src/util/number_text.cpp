@@ -1,6 +1,8 @@
 #include "util/number_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 bool IsSkippedBlank(QChar c) {
@@ -40,7 +42,8 @@ double ReadNumber(QStringView text) {
             break;
         }
     }
-    const double value = whole + fraction;
+    // More than 308 digits overflow a double: such a number reads as the largest one.
+    const double value = std::min(whole + fraction, std::numeric_limits<double>::max());
     return negative ? -value : value;
 }
 

@@ -6,7 +6,8 @@
 // file fields, dialog answers): the number at the start of the text. Blanks, tabs
 // and line breaks are skipped wherever they stand; a sign may lead; at most one
 // decimal point is read; reading stops at the first character that cannot
-// continue the number. A text that does not start with a number gives 0.
+// continue the number. A text that does not start with a number gives 0; a number
+// beyond the range of a double gives the largest double (never infinity).
 double ReadNumber(QStringView text);
 
 // A number as plain decimal text with a point and no exponent, the way numbers are

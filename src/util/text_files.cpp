@@ -9,7 +9,10 @@
 #include <QStringEncoder>
 
 QString DecodeText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoder is told to keep the mark so that exactly one is dropped below: a
+    // U+FEFF that starts the text itself stays.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {
         if (text.startsWith(QChar(0xFEFF)))
@@ -26,10 +29,13 @@ QByteArray EncodeText(const QString& text) {
     QStringEncoder arabic("windows-1256");
     if (arabic.isValid()) {
         const QByteArray bytes = arabic.encode(text);
-        if (!arabic.hasError())
+        // Some code-page bytes are valid UTF-8 too ("ع»" is DA BB, which is U+06BB):
+        // those texts would read back as other letters, so they are written as UTF-8.
+        if (!arabic.hasError() && DecodeText(bytes) == text)
             return bytes;
     }
-    return text.toUtf8();
+    // The mark tells the reader the encoding and keeps a U+FEFF that starts the text.
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 QString ReadTextFile(const QString& path) {

@@ -8,8 +8,9 @@
 // mark is dropped), else Windows-1256, the code page of Arabic Windows.
 QString DecodeText(const QByteArray& bytes);
 
-// Encodes text for a file as Arabic Windows writes it (Windows-1256), or as UTF-8
-// when the text holds characters that code page lacks.
+// Encodes text for a file as Arabic Windows writes it (Windows-1256), or as UTF-8 with
+// a byte-order mark when the text holds characters that code page lacks or its
+// code-page bytes would be read back as UTF-8; DecodeText gives the same text back.
 QByteArray EncodeText(const QString& text);
 
 // The whole content of a file, or the empty text when it does not exist.

@@ -89,6 +89,20 @@ private slots:
         QCOMPARE(SavedLoginNumber(content), number);
     }
 
+    // Found by fuzzing: a number whose code-page bytes were valid UTF-8, or that started
+    // with U+FEFF, came back as another text.
+    void savedLoginReadsBackAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("digits") << QStringLiteral("010 1234 5678");
+        QTest::newRow("code-page bytes valid as UTF-8") << QStringLiteral("ع»");
+        QTest::newRow("starts with U+FEFF") << QChar(0xFEFF) + QStringLiteral("1012345678");
+    }
+    void savedLoginReadsBackAsTyped() {
+        QFETCH(QString, typed);
+        SaveLogin(typed);
+        QCOMPARE(ReadSavedLogin(), typed);
+    }
+
     void savedLoginFillsTheNumberAtTheNextOpening() {
         SaveLogin(QStringLiteral(" 010 1234 5678 "));
         QCOMPARE(ReadTextFile(SavedLoginPath()), QStringLiteral("010 1234 5678-\r\n"));

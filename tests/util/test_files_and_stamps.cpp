@@ -52,6 +52,24 @@ private slots:
         QCOMPARE(DecodeText(bytes), QStringLiteral("بانادول;12;5"));
     }
 
+    // Found by fuzzing the saved login: whatever is written reads back as the same text.
+    void encodedTextReadsBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("codePage");
+        QTest::newRow("arabic") << QStringLiteral("بانادول 500 مجم") << true;
+        QTest::newRow("code-page bytes valid as UTF-8") << QStringLiteral("ع»") << false;
+        QTest::newRow("starts with U+FEFF")
+            << QChar(0xFEFF) + QStringLiteral("1012345678-") << false;
+        QTest::newRow("outside the code page") << QStringLiteral("Ωmega") << false;
+    }
+    void encodedTextReadsBack() {
+        QFETCH(QString, text);
+        QFETCH(bool, codePage);
+        const QByteArray bytes = EncodeText(text);
+        QCOMPARE(DecodeText(bytes), text);
+        QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), !codePage);
+    }
+
     void readLinesKeepsOrder() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("450.csv"));

@@ -1,6 +1,8 @@
 #include "support/test_main.h"
 #include "util/number_text.h"
 
+#include <cfloat>
+
 class TestNumberText : public QObject {
     Q_OBJECT
 private slots:
@@ -21,6 +23,10 @@ private slots:
         QTest::newRow("leading zeros") << QStringLiteral("007") << 7.0;
         QTest::newRow("arabic digits are not read") << QStringLiteral("١٢") << 0.0;
         QTest::newRow("cancel marker") << QStringLiteral("16711935") << 16711935.0;
+        // Found by fuzzing: more digits than a double holds read as infinity.
+        QTest::newRow("beyond a double") << QString(400, QLatin1Char('9')) << DBL_MAX;
+        QTest::newRow("negative beyond a double")
+            << QLatin1Char('-') + QString(310, QLatin1Char('1')) + QStringLiteral(".5") << -DBL_MAX;
     }
     void readNumber() {
         QFETCH(QString, text);
