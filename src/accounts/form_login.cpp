@@ -36,12 +36,8 @@ FormLogin::FormLogin(QWidget* parent) : QDialog(parent) {
     textPassword_->setEchoMode(QLineEdit::Password);
     textPassword_->setMaxLength(kMaximumPasswordLength);
 
-    command2_ = new ClickableLabel(QStringLiteral("موافق"), this);
-    command2_->setObjectName(QStringLiteral("Command2"));
+    command2_ = MakeButtonLabel(QStringLiteral("Command2"), QStringLiteral("موافق"), this);
     command2_->setMinimumSize(100, 32);
-    command2_->setStyleSheet(QStringLiteral(
-        "QLabel { background: #e8f1f2; border: 1px solid #8fb3b8; border-radius: 4px; }"
-        "QLabel:hover { background: #cfe3e6; } QLabel:disabled { color: #8a8a8a; }"));
     connect(command2_, &ClickableLabel::clicked, this, &FormLogin::logIn);
 
     for (QLineEdit* box : {textID_, textPassword_})

@@ -32,17 +32,6 @@ constexpr int kSplitPharmacyHeight = 3045;
 constexpr int kEnlargedPharmacyHeight = 800;
 constexpr int kDaysOfLastWeek = 7;
 
-ClickableLabel* MakeLink(const char* name, const QString& caption, QWidget* parent) {
-    auto* label = new ClickableLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setCursor(Qt::PointingHandCursor);
-    label->setFocusPolicy(Qt::StrongFocus);
-    label->setStyleSheet(QStringLiteral(
-        "QLabel { color: #0b5a66; font-weight: bold; padding: 4px 10px; border: 1px solid #8fb3b8;"
-        " border-radius: 4px; background: #e8f1f2; } QLabel:hover { background: #cfe3e6; }"));
-    return label;
-}
-
 QAction* AddCommand(QMenu* menu, const char* name, const QString& caption) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
@@ -101,13 +90,14 @@ void FormMyOrderIn::buildControls() {
     xxx_->setObjectName(QStringLiteral("XXX"));
     connect(xxx_, &FlexGrid::Click, this, &FormMyOrderIn::onLineClick);
 
-    auto* label3 = MakeLink("Label3", QStringLiteral("طلبيات جديدة"), this);
+    auto* label3 = MakeButtonLabel(QStringLiteral("Label3"), QStringLiteral("طلبيات جديدة"), this);
     connect(label3, &ClickableLabel::clicked, this,
             [this] { showPharmacies(PharmacyView::NewOrders); });
-    auto* label2 = MakeLink("Label2", QStringLiteral("جاري التحضير "), this);
+    auto* label2 = MakeButtonLabel(QStringLiteral("Label2"), QStringLiteral("جاري التحضير "), this);
     connect(label2, &ClickableLabel::clicked, this,
             [this] { showPharmacies(PharmacyView::InPreparation); });
-    auto* selectPharmacy = MakeLink("LLLSelectPharmacy", QStringLiteral("عرض الكل"), this);
+    auto* selectPharmacy =
+        MakeButtonLabel(QStringLiteral("LLLSelectPharmacy"), QStringLiteral("عرض الكل"), this);
     connect(selectPharmacy, &ClickableLabel::clicked, this, &FormMyOrderIn::showAllLines);
 
     auto* links = new QHBoxLayout;

@@ -49,17 +49,6 @@ constexpr int kLineRows = 25;
 // Orders close at 23:00 and open again at midnight.
 constexpr int kLastOrderHour = 22;
 
-ClickableLabel* MakeLink(const char* name, const QString& caption, QWidget* parent) {
-    auto* label = new ClickableLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setCursor(Qt::PointingHandCursor);
-    label->setFocusPolicy(Qt::StrongFocus);
-    label->setStyleSheet(QStringLiteral(
-        "QLabel { color: #0b5a66; font-weight: bold; padding: 4px 10px; border: 1px solid #8fb3b8;"
-        " border-radius: 4px; background: #e8f1f2; } QLabel:hover { background: #cfe3e6; }"));
-    return label;
-}
-
 } // namespace
 
 FormCompareDisc::FormCompareDisc(QWidget* parent) : QDialog(parent) {
@@ -108,9 +97,11 @@ void FormCompareDisc::buildControls() {
 
     lllMsg_ = new QLabel(kBasketStatus, this);
     lllMsg_->setObjectName(QStringLiteral("LLLMSG"));
-    lllCurOrder_ = MakeLink("LLLCurOrder", QStringLiteral("الطلبية الحالية"), this);
+    lllCurOrder_ =
+        MakeButtonLabel(QStringLiteral("LLLCurOrder"), QStringLiteral("الطلبية الحالية"), this);
     connect(lllCurOrder_, &ClickableLabel::clicked, this, &FormCompareDisc::ShowLastData);
-    lllWillArrive_ = MakeLink("LLLWillArrive", QStringLiteral("جاري التوصيل"), this);
+    lllWillArrive_ =
+        MakeButtonLabel(QStringLiteral("LLLWillArrive"), QStringLiteral("جاري التوصيل"), this);
     connect(lllWillArrive_, &ClickableLabel::clicked, this, &FormCompareDisc::ShowLinesInDelivery);
     label3_ = new QLabel(QStringLiteral("الاجمالي"), this);
     label3_->setObjectName(QStringLiteral("Label3"));

@@ -9,6 +9,17 @@ ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(te
     setAlignment(Qt::AlignCenter);
 }
 
+ClickableLabel* MakeButtonLabel(const QString& objectName, const QString& caption,
+                                QWidget* parent) {
+    auto* label = new ClickableLabel(caption, parent);
+    label->setObjectName(objectName);
+    label->setStyleSheet(QStringLiteral(
+        "QLabel { color: #0b5a66; font-weight: bold; padding: 4px 10px; border: 1px solid #8fb3b8;"
+        " border-radius: 4px; background: #e8f1f2; } QLabel:hover { background: #cfe3e6; }"
+        " QLabel:disabled { color: #8a8a8a; }"));
+    return label;
+}
+
 void ClickableLabel::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     QLabel::mousePressEvent(event);

@@ -20,3 +20,6 @@ protected:
 private:
     bool pressed_ = false;
 };
+
+// A clickable label named and drawn as the program's buttons are.
+ClickableLabel* MakeButtonLabel(const QString& objectName, const QString& caption, QWidget* parent);

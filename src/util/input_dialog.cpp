@@ -25,18 +25,11 @@ FFFIB::FFFIB(QWidget* parent) : QDialog(parent) {
     userInput_->setObjectName(QStringLiteral("UserInput"));
     userInput_->installEventFilter(this);
 
-    auto* ok = new ClickableLabel(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("LLLOK"));
-    auto* cancel = new ClickableLabel(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("LLLCancel"));
-    auto* help = new ClickableLabel(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("LLLChoices"));
-    for (ClickableLabel* label : {ok, cancel, help}) {
+    auto* ok = MakeButtonLabel(QStringLiteral("LLLOK"), QStringLiteral("OK"), this);
+    auto* cancel = MakeButtonLabel(QStringLiteral("LLLCancel"), QStringLiteral("Cancel"), this);
+    auto* help = MakeButtonLabel(QStringLiteral("LLLChoices"), QStringLiteral("Help"), this);
+    for (ClickableLabel* label : {ok, cancel, help})
         label->setMinimumSize(80, 28);
-        label->setStyleSheet(QStringLiteral(
-            "QLabel { background: #e8f1f2; border: 1px solid #8fb3b8; border-radius: 4px; }"
-            "QLabel:hover { background: #cfe3e6; }"));
-    }
     connect(ok, &ClickableLabel::clicked, this, &FFFIB::accept);
     connect(cancel, &ClickableLabel::clicked, this, &FFFIB::cancelInput);
     connect(help, &ClickableLabel::clicked, this, [this] { ShowMessage(UserHelp); });
@@ -53,9 +46,13 @@ FFFIB::FFFIB(QWidget* parent) : QDialog(parent) {
     userInput_->setFocus();
 }
 
-void FFFIB::setPrompt(const QString& prompt) { title_->setText(prompt); }
+void FFFIB::setPrompt(const QString& prompt) {
+    title_->setText(prompt);
+}
 
-void FFFIB::setStartValue(const QString& value) { userInput_->setText(value); }
+void FFFIB::setStartValue(const QString& value) {
+    userInput_->setText(value);
+}
 
 void FFFIB::accept() {
     InputBoxResult = userInput_->text();
