@@ -1,0 +1,558 @@
+#include "app/current_account.h"
+#include "app/settings.h"
+#include "data/field_text.h"
+#include "hostile_tables.h"
+#include "offers/form_quanty_small.h"
+#include "offers/form_upload.h"
+#include "offers/offer_editor.h"
+#include "offers/price_list.h"
+#include "purchasing/form_compare_disc.h"
+#include "support/database_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_main.h"
+#include "surplus/form_rawakid_add.h"
+#include "surplus/form_rwakid_me.h"
+#include "util/clock.h"
+#include "util/flex_grid.h"
+#include "util/input_dialog.h"
+#include "util/number_text.h"
+#include "util/text_files.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+
+using hostile::Expected;
+using hostile::HostileText;
+using hostile::Matching;
+using hostile::NumberCell;
+using hostile::Row;
+using hostile::Snapshot;
+using hostile::Texts;
+using hostile::Visible;
+
+namespace {
+
+const QString kOffers = QStringLiteral("duzozedoopera");
+const QString kOrders = QStringLiteral("duzozedobuy");
+const QString kSurplus = QStringLiteral("duzozedorawakid");
+const QString kCairo = QStringLiteral("القاهرة");
+const QString kAlexandria = QStringLiteral("الاسكندرية");
+const QString kWarehouse = QStringLiteral("2001");
+const QString kOtherWarehouse = QStringLiteral("2002");
+const QString kPharmacy = QStringLiteral("1001");
+const QString kMember = QStringLiteral("1002");
+const QString kBoardCode = QStringLiteral("4321");
+
+void LogIn(const QString& storeid, const QString& name, int type, const QString& governorate) {
+    CurrentAccount.blank();
+    CurrentAccount.storeid = storeid;
+    CurrentAccount.storename = name;
+    CurrentAccount.storetype = static_cast<qint16>(type);
+    CurrentAccount.mohafaza = governorate;
+    CurrentAccount.markaz = QStringLiteral("مدينة نصر");
+}
+
+void LogInWarehouse() {
+    LogIn(kWarehouse, QStringLiteral("مخزن الامل"), 2, kCairo);
+}
+void LogInPharmacy() {
+    LogIn(kPharmacy, QStringLiteral("صيدلية النور"), 1, kCairo);
+}
+
+// What the server's single-precision REAL columns hold: larger numbers are refused
+// before they are sent.
+bool FitsReal(double value) {
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+QLineEdit* Box(QWidget& window, const char* name) {
+    auto* box = window.findChild<QLineEdit*>(QLatin1String(name));
+    if (!box)
+        qFatal("no box %s", name);
+    return box;
+}
+
+// The hostile texts that a row written by another client may hold as a drug name.
+QStringList StorableNames(int width) {
+    QStringList names;
+    for (const auto& [name, text] : Texts()) {
+        const QString clean = CleanText(text);
+        if (!clean.isEmpty() && clean.size() <= width && !clean.contains(QChar(0)))
+            names << clean;
+    }
+    return names;
+}
+
+void InsertOffer(TestDatabase& db, const QString& storeid, const QString& drug,
+                 const QString& governorate, double quant = 100) {
+    db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, diskout, quant, storeid, "
+                           "storename, mohafaza, markaz, dates) VALUES (?, 20, 10, ?, ?, ?, ?, "
+                           "'', 240501)"),
+            {drug, quant, storeid, QStringLiteral("مخزن ") + storeid, governorate});
+}
+
+void ClickRow(FlexGrid& grid, int row) {
+    grid.setRow(row);
+    grid.setCol(0);
+    emit grid.Click();
+}
+
+int FindRow(const FlexGrid& grid, int col, const QString& text) {
+    for (int row = 1; row < grid.Rows(); ++row) {
+        if (grid.TextMatrix(row, col) == text)
+            return row;
+    }
+    return -1;
+}
+
+// Every row that the matcher finds goes, the same row with the new cells comes.
+Expected UpdateAll(const std::vector<Row>& before, const std::function<bool(const Row&)>& which,
+                   const std::map<QString, QString>& changes) {
+    Expected expected;
+    for (const Row& row : before) {
+        if (!which(row))
+            continue;
+        Row updated = row;
+        for (const auto& [column, value] : changes)
+            updated.cells[column] = value;
+        if (updated.key() == row.key())
+            continue;
+        expected.removed.push_back(Matching(row.table, row.cells));
+        expected.added.push_back(Matching(row.table, updated.cells));
+    }
+    return expected;
+}
+
+Expected DeleteAll(const std::vector<Row>& before, const std::function<bool(const Row&)>& which) {
+    Expected expected;
+    for (const Row& row : before) {
+        if (which(row))
+            expected.removed.push_back(Matching(row.table, row.cells));
+    }
+    return expected;
+}
+
+// The logged-in warehouse's offer for the drug replaced by one with these terms.
+Expected Published(const std::vector<Row>& before, const QString& drug, double price,
+                   double discount, double quantity) {
+    Expected expected =
+        DeleteAll(before, Matching(kOffers, {{QStringLiteral("drugname"), drug},
+                                             {QStringLiteral("storeid"), CurrentAccount.storeid}}));
+    expected.added.push_back(Matching(
+        kOffers, {{QStringLiteral("drugname"), drug},
+                  {QStringLiteral("price"), NumberCell(price)},
+                  {QStringLiteral("diskout"), NumberCell(discount)},
+                  {QStringLiteral("quant"), NumberCell(quantity)},
+                  {QStringLiteral("storeid"), CurrentAccount.storeid},
+                  {QStringLiteral("mohafaza"), CurrentAccount.mohafaza},
+                  {QStringLiteral("markaz"), CurrentAccount.markaz},
+                  {QStringLiteral("storename"), CleanText(CurrentAccount.storename.text())}}));
+    return expected;
+}
+
+// The offers a typed fragment must find: the LIKE pattern that the search sends
+// (blanks as "%", wrapped in "%"), with "%" and "_" as wildcards and every other
+// character itself, ignoring Latin case.
+bool SearchFinds(const QString& typed, const QString& name) {
+    QString fragment = typed;
+    fragment.remove(QChar(0));
+    fragment.replace(QLatin1Char(' '), QLatin1Char('%'));
+    QString expression = QStringLiteral(".*");
+    for (const QChar c : fragment) {
+        if (c == QLatin1Char('%'))
+            expression += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    expression += QStringLiteral(".*");
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(expression),
+                                     QRegularExpression::DotMatchesEverythingOption |
+                                         QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
+class TestHostileTrade : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
+        Settings().operators.boardCode = kBoardCode;
+    }
+    void cleanup() { SetClock({}); }
+
+    // Each hostile text in each box of the offer editor, the other boxes valid.
+    void offerEditorWritesOnlyTheOwnOffer_data() { AddBackendRows(); }
+    void offerEditorWritesOnlyTheOwnOffer() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        LogInWarehouse();
+        InsertOffer(db, kOtherWarehouse, QStringLiteral("O'Neil syrup"), kCairo);
+        InsertOffer(db, kOtherWarehouse, QStringLiteral("Valid drug"), kCairo);
+        const char* boxes[] = {"TextDrugName", "TextPrice", "TextDisk", "TextMin"};
+        for (const auto& [caseName, text] : Texts()) {
+            for (int field = 0; field < 4; ++field) {
+                const QString label =
+                    QStringLiteral("%1 in %2")
+                        .arg(QLatin1String(caseName), QLatin1String(boxes[field]));
+                QStringList typed{QStringLiteral("Valid drug"), QStringLiteral("30"),
+                                  QStringLiteral("10"), QStringLiteral("5")};
+                typed[field] = text;
+                const auto before = Snapshot();
+                const qsizetype messages = dialogs.messages.size();
+                FFFQMO editor;
+                for (int i = 0; i < 4; ++i)
+                    Box(editor, boxes[i])->setText(typed.at(i));
+                const QString name = Box(editor, "TextDrugName")->text();
+                const double price = ReadNumber(typed.at(1));
+                const double discount = ReadNumber(typed.at(2));
+                const double quantity = std::max(1.0, ReadNumber(typed.at(3)));
+                ClickNamed(editor, QStringLiteral("CccOk"));
+
+                const bool tooLong = CleanText(name).size() > 30;
+                const bool publishes = CleanText(name).size() >= 5 && !tooLong && price >= 1 &&
+                                       discount >= 1 && FitsReal(price) && FitsReal(discount) &&
+                                       FitsReal(quantity);
+                HOSTILE_EXPECT(label, before,
+                               publishes
+                                   ? Published(before, CleanText(name), price, discount, quantity)
+                                   : Expected{});
+                QCOMPARE(editor.result(),
+                         publishes ? int(QDialog::Accepted) : int(QDialog::Rejected));
+                QVERIFY2(db.errors.isEmpty(), qPrintable(label + QStringLiteral(": ") +
+                                                         db.errors.join(QLatin1Char('\n'))));
+                // Only a name too long for the table is refused with a message.
+                QCOMPARE(dialogs.messages.size() - messages, qsizetype(tooLong ? 1 : 0));
+            }
+        }
+    }
+
+    // Hostile lines of a price list: the block writes what each line means, to the
+    // logged-in warehouse's offers only, in one piece.
+    void priceListLinesReachOnlyTheOwnOffers_data() { AddBackendRows(); }
+    void priceListLinesReachOnlyTheOwnOffers() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        LogInWarehouse();
+        QStringList lines;
+        for (const auto& [caseName, text] : Texts()) {
+            lines << text + QStringLiteral(";12;5;10")
+                  << QStringLiteral("Valid drug %1;%2;5;10").arg(lines.size()).arg(text)
+                  << QStringLiteral("Valid drug %1;12;%2;10").arg(lines.size()).arg(text)
+                  << QStringLiteral("Valid drug %1;12;5;%2").arg(lines.size()).arg(text);
+        }
+        for (const QString& name : StorableNames(30))
+            InsertOffer(db, kOtherWarehouse, name, kCairo);
+        const QTemporaryDir folder;
+        QVERIFY(WriteTextFile(QDir(folder.path()).filePath(kPriceListFileName),
+                              lines.join(QStringLiteral("\r\n"))));
+        // What the lines mean, read back from the file as the window reads it.
+        const auto lineSlots = ReadPriceList(QDir(folder.path()).filePath(kPriceListFileName));
+        QVERIFY(lineSlots);
+        QCOMPARE(FilledBlockCount(*lineSlots), 1);
+        std::map<QString, PriceListOffer> meant;
+        for (const QString& line : lineSlots->mid(1, kPriceListBlockSize)) {
+            const auto parsed = ParsePriceListLine(line);
+            if (const auto* offer = std::get_if<PriceListOffer>(&parsed))
+                meant[offer->name] = *offer;
+        }
+        QVERIFY(meant.count(QStringLiteral("O'Neil syrup")));
+        QVERIFY(meant.count(QStringLiteral("Panadol بانادول 500 مجم")));
+        QVERIFY(meant.count(QStringLiteral("Panadol 500"))); // the NUL dropped
+
+        const auto before = Snapshot();
+        FormUpload window(nullptr, folder.path());
+        ClickNamed(window, QStringLiteral("CCC_1"));
+        Expected expected;
+        for (const auto& [name, offer] : meant) {
+            const Expected one =
+                Published(before, name, offer.price, offer.discount, offer.quantity);
+            expected.removed.insert(expected.removed.end(), one.removed.begin(), one.removed.end());
+            expected.added.insert(expected.added.end(), one.added.begin(), one.added.end());
+        }
+        HOSTILE_EXPECT("price list block", before, expected);
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+    }
+
+    // The new quantity of the stock status: only the clicked own offer changes.
+    void stockQuantityAnswerChangesOnlyTheClickedOffer_data() { AddBackendRows(); }
+    void stockQuantityAnswerChangesOnlyTheClickedOffer() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        LogInWarehouse();
+        const QStringList names = StorableNames(30);
+        for (const QString& name : names) {
+            InsertOffer(db, kWarehouse, name, kCairo, 50);
+            InsertOffer(db, kOtherWarehouse, name, kCairo, 50);
+        }
+        FormQuantySmall window;
+        FlexGrid& grid = *window.findChild<FlexGrid*>(QStringLiteral("XXX"));
+        // Every hostile name is found again by its row.
+        for (const QString& name : names) {
+            const int row = FindRow(grid, 0, name);
+            QVERIFY2(row > 0, qPrintable(Visible(name)));
+            const auto before = Snapshot();
+            dialogs.answerInput(QStringLiteral("7"));
+            ClickRow(grid, row);
+            HOSTILE_EXPECT(Visible(name), before,
+                           UpdateAll(before,
+                                     Matching(kOffers, {{QStringLiteral("drugname"), name},
+                                                        {QStringLiteral("storeid"), kWarehouse}}),
+                                     {{QStringLiteral("quant"), QStringLiteral("7")}}));
+        }
+        // Every hostile answer on one row.
+        const QString drug = QStringLiteral("O'Neil syrup");
+        for (const auto& [caseName, text] : Texts()) {
+            const int row = FindRow(grid, 0, drug);
+            QVERIFY(row > 0);
+            const auto before = Snapshot();
+            dialogs.answerInput(text);
+            ClickRow(grid, row);
+            const double quantity = ReadNumber(text);
+            const bool changes = quantity > 0 && FitsReal(quantity) && !IsCancelledInput(text);
+            HOSTILE_EXPECT(
+                caseName, before,
+                changes ? UpdateAll(before,
+                                    Matching(kOffers, {{QStringLiteral("drugname"), drug},
+                                                       {QStringLiteral("storeid"), kWarehouse}}),
+                                    {{QStringLiteral("quant"), NumberCell(quantity)}})
+                        : Expected{});
+        }
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+    }
+
+    // The search box: read only, wildcards keep their meaning, one governorate only.
+    void discountSearchFindsWhatThePatternMeans_data() { AddBackendRows(); }
+    void discountSearchFindsWhatThePatternMeans() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        LogInPharmacy();
+        const QStringList names = StorableNames(30);
+        for (const QString& name : names) {
+            InsertOffer(db, kWarehouse, name, kCairo);
+            InsertOffer(db, kOtherWarehouse, name, kAlexandria);
+        }
+        InsertOffer(db, kWarehouse, QStringLiteral("C:xtempx'x"), kCairo);
+        InsertOffer(db, kWarehouse, QStringLiteral("panadol extra"), kCairo);
+        InsertOffer(db, kWarehouse, QStringLiteral("Wow! syrup"), kCairo);
+        QVERIFY(names.size() + 3 < 50); // below the search's limit: every match is listed
+
+        FormCompareDisc window;
+        QLineEdit* search = Box(window, "TextSearchDrugs");
+        FlexGrid& offers = *window.findChild<FlexGrid*>(QStringLiteral("Flx1"));
+        std::vector<HostileText> typed(Texts().begin(), Texts().end());
+        typed.push_back({"percent alone", QStringLiteral("%")});
+        typed.push_back({"underscore run", QStringLiteral("C_\\t")});
+        typed.push_back({"latin case", QStringLiteral("PANADOL")});
+        typed.push_back({"the escape character", QStringLiteral("w!")});
+        typed.push_back({"the escape character before a wildcard", QStringLiteral("!%")});
+        for (const auto& [caseName, text] : typed) {
+            const auto before = Snapshot();
+            search->setText(text);
+            QTest::keyClick(search, Qt::Key_Return);
+            HOSTILE_EXPECT(caseName, before, Expected{});
+            QVERIFY2(db.errors.isEmpty(),
+                     qPrintable(QLatin1String(caseName) + QStringLiteral(": ") +
+                                db.errors.join(QLatin1Char('\n'))));
+            QStringList found;
+            for (int row = 1; row < offers.Rows(); ++row) {
+                if (offers.TextMatrix(row, 5).isEmpty())
+                    continue;
+                QCOMPARE(offers.TextMatrix(row, 1), kWarehouse); // Cairo's offers only
+                found << offers.TextMatrix(row, 5);
+            }
+            QStringList meant;
+            for (const QString& name :
+                 names + QStringList{QStringLiteral("C:xtempx'x"), QStringLiteral("panadol extra"),
+                                     QStringLiteral("Wow! syrup")}) {
+                if (!search->text().isEmpty() && SearchFinds(search->text(), name))
+                    meant << name;
+            }
+            found.sort();
+            meant.sort();
+            QVERIFY2(found == meant,
+                     qPrintable(QStringLiteral("%1: found %2, meant %3")
+                                    .arg(QLatin1String(caseName), Visible(found.join(u'|')),
+                                         Visible(meant.join(u'|')))));
+        }
+    }
+
+    // Ordering from a hostile-named offer, and every hostile quantity answer.
+    void orderAnswersWriteOneBasketLine_data() { AddBackendRows(); }
+    void orderAnswersWriteOneBasketLine() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        LogInPharmacy();
+        const QStringList names = StorableNames(30);
+        for (const QString& name : names) {
+            InsertOffer(db, kWarehouse, name, kCairo, 10000);
+            InsertOffer(db, kOtherWarehouse, name, kAlexandria, 10000);
+        }
+        FormCompareDisc window;
+        QLineEdit* search = Box(window, "TextSearchDrugs");
+        FlexGrid& offers = *window.findChild<FlexGrid*>(QStringLiteral("Flx1"));
+        const auto order = [&](const QString& drug, const QString& answer) {
+            search->setText(QStringLiteral("%"));
+            QTest::keyClick(search, Qt::Key_Return);
+            const int row = FindRow(offers, 5, drug);
+            QVERIFY2(row > 0, qPrintable(Visible(drug)));
+            dialogs.answerInput(answer);
+            ClickRow(offers, row);
+        };
+        const auto basketLine = [&](const std::vector<Row>& before, const QString& drug,
+                                    double quantity) {
+            Expected expected =
+                DeleteAll(before, Matching(kOrders, {{QStringLiteral("drugname"), drug},
+                                                     {QStringLiteral("storeid"), kPharmacy},
+                                                     {QStringLiteral("storeidm"), kWarehouse}}));
+            expected.added.push_back(
+                Matching(kOrders, {{QStringLiteral("drugname"), drug},
+                                   {QStringLiteral("quant"), NumberCell(quantity)},
+                                   {QStringLiteral("storeid"), kPharmacy},
+                                   {QStringLiteral("storeidm"), kWarehouse},
+                                   {QStringLiteral("storecut"), QStringLiteral("صيدلية النور")},
+                                   {QStringLiteral("mohafaza"), kCairo}}));
+            return expected;
+        };
+        for (const QString& name : names) {
+            const auto before = Snapshot();
+            order(name, QStringLiteral("3"));
+            HOSTILE_EXPECT(Visible(name), before, basketLine(before, name, 3));
+        }
+        const QString drug = QStringLiteral("O'Neil syrup");
+        for (const auto& [caseName, text] : Texts()) {
+            const auto before = Snapshot();
+            order(drug, text);
+            const double quantity = ReadNumber(text);
+            const bool orders = quantity > 0 && quantity <= 6000;
+            HOSTILE_EXPECT(caseName, before,
+                           orders ? basketLine(before, drug, quantity) : Expected{});
+        }
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // The posting window, then the board's reservation, own delete and operator code on
+    // every hostile posting.
+    void surplusTextsTouchOnlyTheirPosting_data() { AddBackendRows(); }
+    void surplusTextsTouchOnlyTheirPosting() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        LogIn(kMember, QStringLiteral("صيدلية الراكد"), 1, kCairo);
+        const char* boxes[] = {"TextDrugName", "TextQuant", "Textprice"};
+        QStringList posted;
+        for (const auto& [caseName, text] : Texts()) {
+            for (int field = 0; field < 3; ++field) {
+                const QString label =
+                    QStringLiteral("%1 in %2")
+                        .arg(QLatin1String(caseName), QLatin1String(boxes[field]));
+                QStringList typed{QStringLiteral("Valid surplus drug"), QStringLiteral("3"),
+                                  QStringLiteral("25")};
+                typed[field] = text;
+                const auto before = Snapshot();
+                const qsizetype messages = dialogs.messages.size();
+                FormRawakidAdd window;
+                for (int i = 0; i < 3; ++i)
+                    Box(window, boxes[i])->setText(typed.at(i));
+                window.findChild<QComboBox*>(QStringLiteral("CCCEXPIRE"))->setCurrentIndex(0);
+                const QString name = CleanText(Box(window, "TextDrugName")->text());
+                const double quantity = ReadNumber(typed.at(1));
+                const double price = ReadNumber(typed.at(2));
+                ClickNamed(window, QStringLiteral("CMDOK"));
+                const bool tooLong = name.size() > 70;
+                const bool posts = name.size() > 4 && !tooLong && quantity > 0 && price > 0 &&
+                                   FitsReal(quantity) && FitsReal(price);
+                Expected expected;
+                if (posts) {
+                    expected.added.push_back(Matching(
+                        kSurplus, {{QStringLiteral("drugname"), name},
+                                   {QStringLiteral("quant"), NumberCell(quantity)},
+                                   {QStringLiteral("price"), NumberCell(price)},
+                                   {QStringLiteral("storeid"), kMember},
+                                   {QStringLiteral("storename"), QStringLiteral("صيدلية الراكد")},
+                                   {QStringLiteral("expire"), QStringLiteral("1801")},
+                                   {QStringLiteral("mohafaza"), kCairo}}));
+                    if (!posted.contains(name))
+                        posted << name;
+                }
+                HOSTILE_EXPECT(label, before, expected);
+                QCOMPARE(dialogs.messages.size() - messages, qsizetype(tooLong ? 1 : 0));
+            }
+        }
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+        // The same names posted elsewhere by somebody else.
+        for (const QString& name : posted) {
+            db.exec(QStringLiteral("INSERT INTO duzozedorawakid (storeid, storename, drugname, "
+                                   "mohafaza) VALUES ('1003', 'x', ?, ?)"),
+                    {name, kAlexandria});
+        }
+
+        // Another member reserves each posting from the board.
+        LogInPharmacy();
+        {
+            FormRwakidMe board;
+            FlexGrid& grid = *board.findChild<FlexGrid*>(QStringLiteral("XXX"));
+            for (const QString& name : posted) {
+                const int row = FindRow(grid, 0, name);
+                QVERIFY2(row > 0, qPrintable(Visible(name)));
+                const auto before = Snapshot();
+                ClickRow(grid, row);
+                ClickNamed(board, QStringLiteral("CCCANEEDIT"));
+                HOSTILE_EXPECT(Visible(name), before,
+                               UpdateAll(before,
+                                         Matching(kSurplus, {{QStringLiteral("drugname"), name},
+                                                             {QStringLiteral("storeid"), kMember}}),
+                                         {{QStringLiteral("chating"),
+                                           QStringLiteral("\r\nصيدلية النور  -  1001")}}));
+            }
+            // No hostile answer passes for the operator's code.
+            const int row = FindRow(grid, 0, posted.first());
+            for (const auto& [caseName, text] : Texts()) {
+                const auto before = Snapshot();
+                ClickRow(grid, row);
+                dialogs.answerInput(text);
+                ClickNamed(board, QStringLiteral("Command3"));
+                HOSTILE_EXPECT(caseName, before, Expected{});
+                QCOMPARE(dialogs.messages.last(), QStringLiteral("Rong PassWord"));
+            }
+            // The operator's code deletes that drug's postings, whoever posted them and where.
+            const auto before = Snapshot();
+            ClickRow(grid, row);
+            dialogs.answerInput(kBoardCode);
+            ClickNamed(board, QStringLiteral("Command3"));
+            HOSTILE_EXPECT("board code", before,
+                           DeleteAll(before, Matching(kSurplus, {{QStringLiteral("drugname"),
+                                                                  posted.first()}})));
+            posted.removeFirst();
+        }
+
+        // The poster deletes each posting; then the operator deletes the copies elsewhere.
+        LogIn(kMember, QStringLiteral("صيدلية الراكد"), 1, kCairo);
+        FormRwakidMe board;
+        FlexGrid& grid = *board.findChild<FlexGrid*>(QStringLiteral("XXX"));
+        for (const QString& name : posted) {
+            const int row = FindRow(grid, 0, name);
+            QVERIFY2(row > 0, qPrintable(Visible(name)));
+            const auto before = Snapshot();
+            ClickRow(grid, row);
+            ClickNamed(board, QStringLiteral("CCCDELETE"));
+            HOSTILE_EXPECT(
+                Visible(name), before,
+                DeleteAll(before, Matching(kSurplus, {{QStringLiteral("drugname"), name},
+                                                      {QStringLiteral("storeid"), kMember}})));
+        }
+        QCOMPARE(grid.TextMatrix(1, 0), QString());
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+    }
+};
+
+RUKNA_TEST_MAIN(TestHostileTrade)
+#include "test_hostile_trade.moc"
