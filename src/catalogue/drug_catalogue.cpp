@@ -4,6 +4,8 @@
 #include "util/number_text.h"
 
 #include <QFile>
+#include <algorithm>
+#include <limits>
 
 std::array<DrugEntry, kCatalogueCapacity + 1> DrugCatalogue;
 
@@ -24,7 +26,11 @@ bool LoadDrugCatalogue(const QString& path) {
         const QString name = line.mid(first + 1, last - first - 1);
         if (!isSlot || slot < 1 || slot > kCatalogueCapacity || name.isEmpty())
             continue;
-        DrugCatalogue[slot] = DrugEntry{name, static_cast<float>(ReadNumber(line.mid(last + 1)))};
+        // A price beyond what a float holds is kept at the largest one, not left undefined.
+        const double price = std::clamp(ReadNumber(line.mid(last + 1)),
+                                        -double(std::numeric_limits<float>::max()),
+                                        double(std::numeric_limits<float>::max()));
+        DrugCatalogue[slot] = DrugEntry{name, static_cast<float>(price)};
     }
     return true;
 }
