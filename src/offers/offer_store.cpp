@@ -9,6 +9,16 @@ QString OwnStoreId() {
     return CleanText(CurrentAccount.storeid);
 }
 
+bool LockWarehouseOffers(Transaction& tx, const QString& storeid) {
+    const Dialect& dialect = tx.dialect();
+    return tx
+        .select(QStringLiteral("SELECT storeid FROM %1 WHERE storeid = ?%2")
+                    .arg(dialect.lockedTable(QStringLiteral("duzozedomydata")),
+                         dialect.forUpdateSuffix()),
+                {storeid})
+        .has_value();
+}
+
 PublishOutcome PublishOffer(const QString& drugName, double price, double discount,
                             double quantity) {
     const QString drug = CleanText(drugName);
@@ -25,7 +35,8 @@ PublishOutcome PublishOffer(const QString& drugName, double price, double discou
                            CleanText(CurrentAccount.markaz),
                            CleanText(CurrentAccount.storename.text())};
     const auto outcome = RunTransaction([&](Transaction& tx) {
-        return tx.execute(
+        return LockWarehouseOffers(tx, storeid) &&
+               tx.execute(
                    QStringLiteral("DELETE FROM duzozedoopera WHERE drugname=? AND storeid=?"),
                    {drug, storeid}) &&
                tx.execute(QStringLiteral("INSERT INTO duzozedoopera(drugname,price,diskout,quant,"

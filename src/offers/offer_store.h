@@ -11,6 +11,14 @@ inline constexpr int kDrugNameWidth = 30;
 // The logged-in warehouse's number as its offers carry it in storeid.
 QString OwnStoreId();
 
+class Transaction;
+
+// Inside a transaction that replaces offer rows of the warehouse: waits for any other
+// such transaction of the same warehouse to end and holds the next one off until this
+// one ends, so that two desks publishing the same drug at once leave one row. The lock
+// is the warehouse's account row; false when the statement failed.
+bool LockWarehouseOffers(Transaction& tx, const QString& storeid);
+
 enum class PublishOutcome { Published, NameTooLong, Failed };
 
 // Replaces the logged-in warehouse's offer for the drug (name trimmed) with a fresh

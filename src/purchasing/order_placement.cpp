@@ -33,43 +33,51 @@ OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest
     const auto outcome = gateway.transaction([&](Transaction& tx) {
         // The offer row stays locked until the commit: a second order of the same offer
         // waits here and then sees this one's line in its sum.
-        auto offer =
-            tx.select(QStringLiteral("SELECT quant FROM %1 WHERE storeid = ? AND drugname = ?%2")
-                          .arg(dialect.lockedTable(QStringLiteral("duzozedoopera")),
-                               dialect.forUpdateSuffix()),
-                      {request.warehouseNumber, request.drugname});
+        const QString offerSql =
+            QStringLiteral("SELECT quant FROM %1 WHERE storeid = ? AND drugname = ?%2")
+                .arg(dialect.lockedTable(QStringLiteral("duzozedoopera")),
+                     dialect.forUpdateSuffix());
+        const QVariantList offerKey{request.warehouseNumber, request.drugname};
+        auto offer = tx.select(offerSql, offerKey);
         if (!offer)
             return false;
-        const double stock = offer->next() ? offer->value(0).toDouble() : 0;
+        bool found = offer->next();
+        // A warehouse that republished the offer meanwhile replaced the row waited for:
+        // a fresh look finds (and locks) the new one.
+        if (!found) {
+            offer = tx.select(offerSql, offerKey);
+            if (!offer)
+                return false;
+            found = offer->next();
+        }
+        const double stock = found ? offer->value(0).toDouble() : 0;
         offer->finish();
 
-        // Everything reserved on the offer, less the pharmacy's basket line that this
-        // order replaces.
-        auto reserved = tx.select(
-            QStringLiteral("SELECT COALESCE(SUM(quant), 0), COALESCE(SUM(CASE WHEN storeid = ? AND "
-                           "%1 THEN quant ELSE 0 END), 0) FROM duzozedobuy WHERE storeidm = ? AND "
-                           "drugname = ?")
-                .arg(unprepared),
-            {buyer.number, request.warehouseNumber, request.drugname});
+        // The pharmacy's basket line goes first, so that the sum below counts whatever
+        // became of it: a warehouse may have prepared it a moment ago, and a prepared
+        // line stays. A refusal rolls the delete back.
+        if (!tx.execute(QStringLiteral("DELETE FROM duzozedobuy WHERE storeidm = ? AND storeid = ? "
+                                       "AND drugname = ? AND %1")
+                            .arg(unprepared),
+                        {request.warehouseNumber, buyer.number, request.drugname}))
+            return false;
+        auto reserved = tx.select(QStringLiteral("SELECT COALESCE(SUM(quant), 0) FROM duzozedobuy "
+                                                 "WHERE storeidm = ? AND drugname = ?"),
+                                  {request.warehouseNumber, request.drugname});
         if (!reserved || !reserved->next())
             return false;
-        const double others = reserved->value(0).toDouble() - reserved->value(1).toDouble();
+        const double others = reserved->value(0).toDouble();
         reserved->finish();
         if (stock < others + request.quantity)
             return false;
 
         return tx.execute(
-                   QStringLiteral("DELETE FROM duzozedobuy WHERE storeidm = ? AND storeid = ? "
-                                  "AND drugname = ? AND %1")
-                       .arg(unprepared),
-                   {request.warehouseNumber, buyer.number, request.drugname}) &&
-               tx.execute(QStringLiteral(
-                              "INSERT INTO duzozedobuy (storegomla, storecut, storeid, storeidm, "
-                              "datee, drugname, diskout, price, mohafaza, markaz, dateelong, "
-                              "quant) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {request.warehouseName, buyer.name, buyer.number, request.warehouseNumber,
-                           DateStamp(when), request.drugname, request.discount, request.price,
-                           buyer.governorate, buyer.district, TimeStamp(when), request.quantity});
+            QStringLiteral("INSERT INTO duzozedobuy (storegomla, storecut, storeid, storeidm, "
+                           "datee, drugname, diskout, price, mohafaza, markaz, dateelong, "
+                           "quant) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {request.warehouseName, buyer.name, buyer.number, request.warehouseNumber,
+             DateStamp(when), request.drugname, request.discount, request.price, buyer.governorate,
+             buyer.district, TimeStamp(when), request.quantity});
     });
     switch (outcome) {
     case Gateway::Outcome::Committed:

@@ -13,8 +13,20 @@
 
 namespace scale {
 
-// The offers with the given stock, and the surplus postings with no reservation yet.
+// The warehouses' accounts, their offers with the given stock, and the surplus
+// postings with no reservation yet.
 inline bool SeedMarketplace(Gateway& gateway, double stock) {
+    QStringList warehouses;
+    for (const ScaleOffer& offer : Offers()) {
+        if (warehouses.contains(offer.warehouse))
+            continue;
+        warehouses.append(offer.warehouse);
+        if (!gateway.execute(
+                QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, storetype, "
+                               "mohafaza, markaz) VALUES (?, ?, 2, ?, ?)"),
+                {offer.warehouse, offer.warehouseName, kGovernorate, kDistrict}))
+            return false;
+    }
     for (const ScaleOffer& offer : Offers()) {
         if (!gateway.execute(
                 QStringLiteral(

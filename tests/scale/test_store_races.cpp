@@ -1,0 +1,170 @@
+#include "app/current_account.h"
+#include "data/gateway.h"
+#include "offers/offer_store.h"
+#include "purchasing/order_placement.h"
+#include "support/database_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kDrug = QStringLiteral("اوجمنتين 1 جم اقراص");
+
+// Another client's transaction, on its own connection and thread: its work runs, then
+// it stays open until a session of this database waits for one of its locks (the
+// statement under test, queued behind it), and then commits.
+class HeldTransaction {
+public:
+    HeldTransaction(const ConnectionSettings& settings, std::function<bool(Transaction&)> work)
+        : thread_([this, settings, work = std::move(work)] {
+              Gateway other(settings, QStringLiteral("other"));
+              other.setErrorSink([this](const QString& error) { errors_.append(error); });
+              outcome_ = other.transaction([&](Transaction& tx) {
+                  if (!work(tx))
+                      return false;
+                  ready_ = true;
+                  const QDeadlineTimer deadline(20000);
+                  while (!deadline.hasExpired()) {
+                      auto waiting = tx.select(
+                          QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                         "current_database() AND wait_event_type = 'Lock'"));
+                      if (!waiting || !waiting->next())
+                          return false;
+                      if (waiting->value(0).toInt() > 0)
+                          return true;
+                      QThread::msleep(20);
+                  }
+                  return false;
+              });
+              ready_ = true;
+          }) {
+        while (!ready_)
+            QThread::msleep(5);
+    }
+    // Waits for the commit; true when the transaction held and committed.
+    bool committed() {
+        thread_.join();
+        return outcome_ == Gateway::Outcome::Committed && errors_.isEmpty();
+    }
+
+private:
+    std::atomic<bool> ready_ = false;
+    Gateway::Outcome outcome_ = Gateway::Outcome::Failed;
+    QStringList errors_;
+    std::thread thread_;
+};
+
+#define POSTGRES_DATABASE(db)                                                                      \
+    TestDatabase db(QStringLiteral("postgres"));                                                   \
+    if (db.unavailable()) {                                                                        \
+        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
+            QFAIL(qPrintable(*db.unavailable()));                                                  \
+        QSKIP(qPrintable(*db.unavailable()));                                                      \
+    }
+
+} // namespace
+
+// Two clients meet on the same rows of PostgreSQL, the second one's statement queued
+// behind the first one's uncommitted change.
+class TestStoreRaces : public QObject {
+    Q_OBJECT
+private slots:
+    // A warehouse prepares the pharmacy's basket line while the pharmacy orders the drug
+    // again: the order replaces the basket line only if it still is one, and the stock
+    // check counts the prepared line.
+    void orderMeetsAPreparation() {
+        POSTGRES_DATABASE(db);
+        db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, quant, storeid) VALUES (?, "
+                               "10, '2001')"),
+                {kDrug});
+        db.exec(QStringLiteral("INSERT INTO duzozedobuy (drugname, quant, storeid, storeidm, "
+                               "oknumber) VALUES (?, 6, '1001', '2001', '0')"),
+                {kDrug});
+        HeldTransaction preparation(db.settings(), [](Transaction& tx) {
+            return tx.execute(QStringLiteral("UPDATE duzozedobuy SET oknumber = '240501120000'"));
+        });
+        const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
+                          QStringLiteral("القاهرة"), QString()};
+        const OrderRequest request{
+            QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 8};
+        const OrderOutcome outcome =
+            PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
+        QVERIFY(preparation.committed());
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+
+        // The prepared 6 and a new 8 would be 14 of 10.
+        QCOMPARE(outcome, OrderOutcome::ShortStock);
+        QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy")),
+                 QStringList{QStringLiteral("6")});
+    }
+
+    // The warehouse republishes the offer while a pharmacy orders from it: the order
+    // waits, then is checked against the new row instead of the one that went away.
+    void orderMeetsARepublish() {
+        POSTGRES_DATABASE(db);
+        db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, quant, storeid) VALUES (?, "
+                               "10, '2001')"),
+                {kDrug});
+        HeldTransaction republish(db.settings(), [](Transaction& tx) {
+            return tx.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE drugname = ? AND "
+                                             "storeid = '2001'"),
+                              {kDrug}) &&
+                   tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, quant, storeid) "
+                                             "VALUES (?, 10, '2001')"),
+                              {kDrug});
+        });
+        const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
+                          QStringLiteral("القاهرة"), QString()};
+        const OrderRequest request{
+            QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 8};
+        const OrderOutcome outcome =
+            PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
+        QVERIFY(republish.committed());
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(outcome, OrderOutcome::Placed);
+        QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy")),
+                 QStringList{QStringLiteral("8")});
+    }
+
+    // Two desks of one warehouse publish the same drug at once: one offer row remains.
+    void publishMeetsAPublish() {
+        POSTGRES_DATABASE(db);
+        CurrentAccount.blank();
+        CurrentAccount.storeid = QStringLiteral("2001");
+        CurrentAccount.storename = QStringLiteral("مخزن الامل");
+        CurrentAccount.mohafaza = QStringLiteral("القاهرة");
+        db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, storetype) VALUES "
+                               "('2001', 'مخزن الامل', 2)"));
+        db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, storeid) VALUES "
+                               "(?, 90, 10, '2001')"),
+                {kDrug});
+        HeldTransaction otherDesk(db.settings(), [](Transaction& tx) {
+            return LockWarehouseOffers(tx, QStringLiteral("2001")) &&
+                   tx.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE drugname = ? AND "
+                                             "storeid = '2001'"),
+                              {kDrug}) &&
+                   tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, "
+                                             "storeid) VALUES (?, 95, 10, '2001')"),
+                              {kDrug});
+        });
+        QCOMPARE(PublishOffer(kDrug, 98, 12, 10), PublishOutcome::Published);
+        QVERIFY(otherDesk.committed());
+        QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(db.column(QStringLiteral("SELECT price FROM duzozedoopera")),
+                 QStringList{QStringLiteral("98")});
+        CurrentAccount.blank();
+    }
+};
+
+// Without widgets, so that the other client's thread opens its connection freely.
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    TestStoreRaces test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_store_races.moc"
