@@ -85,7 +85,7 @@ BlockReport UploadPriceListBlock(const QStringList& lines) {
     };
     std::optional<QString> insertFailure;
     const auto outcome = RunTransaction([&](Transaction& tx) {
-        if (!tx.execute(deleteSql, names))
+        if (!LockWarehouseOffers(tx, storeid) || !tx.execute(deleteSql, names))
             return false;
         QSqlQuery fullBatch(DbConnection().database());
         if (count >= kRowsPerInsert && !fullBatch.prepare(insertSql(kRowsPerInsert))) {

@@ -1,6 +1,7 @@
 #include "app/current_account.h"
 #include "data/gateway.h"
 #include "offers/offer_store.h"
+#include "offers/price_list_upload.h"
 #include "purchasing/order_placement.h"
 #include "support/database_fixture.h"
 
@@ -66,6 +67,32 @@ private:
         QSKIP(qPrintable(*db.unavailable()));                                                      \
     }
 
+// The offer of warehouse 2001 with 10 in stock, and a pharmacy's order of it.
+void AddOffer(TestDatabase& db) {
+    db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, storeid) VALUES "
+                           "(?, 90, 10, '2001')"),
+            {kDrug});
+}
+
+OrderOutcome OrderEight() {
+    const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
+                      QStringLiteral("القاهرة"), QString()};
+    const OrderRequest request{
+        QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 8};
+    return PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
+}
+
+// Another desk of warehouse 2001 replacing its offer, as publishing does.
+bool Republish(Transaction& tx) {
+    return LockWarehouseOffers(tx, QStringLiteral("2001")) &&
+           tx.execute(
+               QStringLiteral("DELETE FROM duzozedoopera WHERE drugname = ? AND storeid = '2001'"),
+               {kDrug}) &&
+           tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, storeid) "
+                                     "VALUES (?, 95, 10, '2001')"),
+                      {kDrug});
+}
+
 } // namespace
 
 // Two clients meet on the same rows of PostgreSQL, the second one's statement queued
@@ -78,21 +105,14 @@ private slots:
     // check counts the prepared line.
     void orderMeetsAPreparation() {
         POSTGRES_DATABASE(db);
-        db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, quant, storeid) VALUES (?, "
-                               "10, '2001')"),
-                {kDrug});
+        AddOffer(db);
         db.exec(QStringLiteral("INSERT INTO duzozedobuy (drugname, quant, storeid, storeidm, "
                                "oknumber) VALUES (?, 6, '1001', '2001', '0')"),
                 {kDrug});
         HeldTransaction preparation(db.settings(), [](Transaction& tx) {
             return tx.execute(QStringLiteral("UPDATE duzozedobuy SET oknumber = '240501120000'"));
         });
-        const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
-                          QStringLiteral("القاهرة"), QString()};
-        const OrderRequest request{
-            QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 8};
-        const OrderOutcome outcome =
-            PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
+        const OrderOutcome outcome = OrderEight();
         QVERIFY(preparation.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
 
@@ -106,23 +126,9 @@ private slots:
     // waits, then is checked against the new row instead of the one that went away.
     void orderMeetsARepublish() {
         POSTGRES_DATABASE(db);
-        db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, quant, storeid) VALUES (?, "
-                               "10, '2001')"),
-                {kDrug});
-        HeldTransaction republish(db.settings(), [](Transaction& tx) {
-            return tx.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE drugname = ? AND "
-                                             "storeid = '2001'"),
-                              {kDrug}) &&
-                   tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, quant, storeid) "
-                                             "VALUES (?, 10, '2001')"),
-                              {kDrug});
-        });
-        const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
-                          QStringLiteral("القاهرة"), QString()};
-        const OrderRequest request{
-            QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 8};
-        const OrderOutcome outcome =
-            PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
+        AddOffer(db);
+        HeldTransaction republish(db.settings(), Republish);
+        const OrderOutcome outcome = OrderEight();
         QVERIFY(republish.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
         QCOMPARE(outcome, OrderOutcome::Placed);
@@ -130,8 +136,15 @@ private slots:
                  QStringList{QStringLiteral("8")});
     }
 
-    // Two desks of one warehouse publish the same drug at once: one offer row remains.
-    void publishMeetsAPublish() {
+    // Two desks of one warehouse replace the same offer at once, by the editor or by a
+    // price list: one offer row remains, the later one's.
+    void republishMeetsARepublish_data() {
+        QTest::addColumn<bool>("priceList");
+        QTest::newRow("offer editor") << false;
+        QTest::newRow("price-list block") << true;
+    }
+    void republishMeetsARepublish() {
+        QFETCH(bool, priceList);
         POSTGRES_DATABASE(db);
         CurrentAccount.blank();
         CurrentAccount.storeid = QStringLiteral("2001");
@@ -139,19 +152,12 @@ private slots:
         CurrentAccount.mohafaza = QStringLiteral("القاهرة");
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, storetype) VALUES "
                                "('2001', 'مخزن الامل', 2)"));
-        db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, storeid) VALUES "
-                               "(?, 90, 10, '2001')"),
-                {kDrug});
-        HeldTransaction otherDesk(db.settings(), [](Transaction& tx) {
-            return LockWarehouseOffers(tx, QStringLiteral("2001")) &&
-                   tx.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE drugname = ? AND "
-                                             "storeid = '2001'"),
-                              {kDrug}) &&
-                   tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, "
-                                             "storeid) VALUES (?, 95, 10, '2001')"),
-                              {kDrug});
-        });
-        QCOMPARE(PublishOffer(kDrug, 98, 12, 10), PublishOutcome::Published);
+        AddOffer(db);
+        HeldTransaction otherDesk(db.settings(), Republish);
+        if (priceList)
+            QVERIFY(!UploadPriceListBlock({kDrug + QStringLiteral(";98;12;10")}).failed);
+        else
+            QCOMPARE(PublishOffer(kDrug, 98, 12, 10), PublishOutcome::Published);
         QVERIFY(otherDesk.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
         QCOMPARE(db.column(QStringLiteral("SELECT price FROM duzozedoopera")),
