@@ -14,7 +14,6 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int kMinimumPasswordLength = 6;
 constexpr int kMaximumPasswordLength = 128;
 } // namespace
 
@@ -131,8 +130,7 @@ bool FormLogin::admit(const QString& key, const QString& password) {
 
 bool FormLogin::confirmNewPassword(const QString& password) {
     if (password.size() < kMinimumPasswordLength) {
-        ShowMessage(QStringLiteral("كلمة المرور %1 حروف على الاقل").arg(kMinimumPasswordLength),
-                    MessageIcon::Exclamation);
+        ShowMessage(PasswordTooShortMessage(), MessageIcon::Exclamation);
         textPassword_->setFocus();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "accounts/form_store_data.h"
 
 #include "accounts/member_store.h"
+#include "accounts/password_hash.h"
 #include "data/field_text.h"
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
@@ -20,7 +21,6 @@ constexpr int kNameColumn = 0;
 constexpr int kNumberColumn = 1;
 constexpr int kAddressColumn = 5;
 constexpr int kMaxAddressLength = 50;
-constexpr int kMinPasswordLength = 6;
 
 const QString kDone = QStringLiteral("Done");
 
@@ -180,12 +180,11 @@ void FormStoreData::setPassword() {
         return;
     const auto answer =
         AskAnswer(QStringLiteral("ادخل كلمة المرور الجديدة للعضو (%1 احرف على الاقل)")
-                      .arg(kMinPasswordLength));
+                      .arg(kMinimumPasswordLength));
     if (!answer)
         return;
-    if (answer->size() < kMinPasswordLength) {
-        ShowMessage(QStringLiteral("كلمة المرور %1 حروف على الاقل").arg(kMinPasswordLength),
-                    MessageIcon::Exclamation);
+    if (answer->size() < kMinimumPasswordLength) {
+        ShowMessage(PasswordTooShortMessage(), MessageIcon::Exclamation);
         return;
     }
     ShowDoneIf(MemberStore::SetPassword(number, *answer));

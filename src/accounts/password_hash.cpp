@@ -9,6 +9,10 @@ bool SodiumReady() {
 }
 } // namespace
 
+QString PasswordTooShortMessage() {
+    return QStringLiteral("كلمة المرور %1 حروف على الاقل").arg(kMinimumPasswordLength);
+}
+
 QString HashPassword(const QString& password) {
     if (!SodiumReady())
         return {};
