@@ -1,8 +1,13 @@
-// The spreadsheet export of an order-lines grid against a bare libxlsxwriter loop
-// writing the same cells with the same formats. Usage: bench_export [lines, default 100000]
+// The spreadsheet export of an order-lines grid of 100,000 lines x 7 columns against the
+// floor, a bare libxlsxwriter loop writing the same cells with the same formats (the cells
+// made ready before the clock starts). The grid is filled from a SQLite database of its
+// own (plain bulk INSERTs); the export itself touches no database: backend none.
+// Target: at most 1.3x the bare loop. Scenario export.
+// Usage: bench_export [lines, default 100000] [runs, default 3]
 #include "fulfilment/order_lines_grid.h"
 #include "fulfilment/order_store.h"
 #include "fulfilment_bench_data.h"
+#include "support/bench_report.h"
 #include "util/excel_export.h"
 #include "util/flex_grid.h"
 #include "util/number_text.h"
@@ -10,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <xlsxwriter.h>
@@ -80,15 +86,16 @@ void BareExport(const std::vector<std::vector<ReadyCell>>& rows, const std::vect
 int main(int argc, char* argv[]) {
     UseOffscreenPlatformUnlessSet();
     QApplication app(argc, argv);
-    const qint64 lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100000;
-    constexpr int kRounds = 3;
+    const qint64 lines = argc > 1 ? std::max(1LL, std::atoll(argv[1])) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
     BenchDatabase database;
     if (!AddOrderLines(lines, 20000, [](qint64 i) { return static_cast<int>(i % 100); }))
         return 1;
     FlexGrid grid;
     SetUpOrderLinesGrid(grid, LineColumn::Count, QStringLiteral("4300-1000-1000-2260-1700-1000-0"));
-    ShowOrderLines(grid, EveryOrderLine());
+    if (!ShowOrderLines(grid, EveryOrderLine()))
+        return 1;
     const auto rows = ReadyCells(grid);
     std::vector<double> widths;
     for (int c = 0; c < grid.Cols(); ++c)
@@ -97,23 +104,17 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     if (qEnvironmentVariableIsSet("KEEP"))
         folder.setAutoRemove(false), std::printf("%s\n", qPrintable(folder.path()));
-    Duration bare;
-    Duration exported;
     bool saved = true;
-    for (int round = 0; round < kRounds; ++round) {
-        bare.keepBest(Measure(
-            [&] { BareExport(rows, widths, folder.filePath(QStringLiteral("bare.xlsx"))); }));
-        exported.keepBest(Measure([&] {
+    const Comparison result = CompareScenario(
+        QStringLiteral("export"), QStringLiteral("none"), runs,
+        [&] { BareExport(rows, widths, folder.filePath(QStringLiteral("bare.xlsx"))); },
+        [&] {
             saved = ExportGridToExcel(grid, QStringLiteral("AO-bench"), folder.path()) && saved;
-        }));
-    }
-    if (!saved)
-        return 1;
-    const double ratio = std::max(exported.wall / bare.wall, exported.cpu / bare.cpu);
-    std::printf("%d rows x %d columns (header and 29 empty rows included), best of %d:\n",
-                grid.Rows(), grid.Cols(), kRounds);
-    PrintComparison("ExportGridToExcel / bare loop", exported, bare);
-    std::printf("target at most 1.3x: %s\n", ratio <= 1.3 ? "met" : "MISSED");
-    std::printf("peak memory of the process: %.0f MB\n", PeakMemoryBytes() / 1e6);
-    return ratio <= 1.3 ? 0 : 2;
+        });
+    const double ratio = result.ruknaMs / result.floorMs;
+    std::printf("%d rows x %d columns (header and 29 empty rows included), median of %d runs:\n"
+                "  export %.0f ms / bare loop %.0f ms = %.2fx (target at most 1.3x) %s\n",
+                grid.Rows(), grid.Cols(), runs, result.ruknaMs, result.floorMs, ratio,
+                ratio <= 1.3 ? "met" : "MISSED");
+    return saved ? 0 : 1;
 }

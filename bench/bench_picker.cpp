@@ -1,17 +1,22 @@
 // The drug picker's refill for one keystroke: every one of the 5,000 catalogue slots
 // matched against the typed pattern and the matching names put into the list, as the
-// window does it. The catalogue holds 999 names like the real one.
-// Usage: bench_picker [keystrokes per case, default 200]
+// window does it. The catalogue holds 999 names like the real one. The floor is the
+// matching alone: the same wildcard loop over the 5,000 slot names for the same text
+// (MatchingDrugNames), without the list. Times are the median of one keystroke; no
+// database (backend none). Scenarios: picker_typing (a name typed letter by letter and
+// taken back), picker_wildcards ("ب?ن*[0-5]#مجم" and a shorter form), picker_all ("?"
+// then the empty text: all 5,000 slots listed).
+// Usage: bench_picker [keystrokes per scenario, default 200]
 #include "catalogue/drug_catalogue.h"
 #include "catalogue/drug_picker.h"
+#include "support/bench_report.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <functional>
 
 namespace {
 
@@ -34,27 +39,11 @@ void FillCatalogue() {
     }
 }
 
-struct Timing {
-    double mean;
-    double median;
-    double p95;
-    double worst;
-};
-
-Timing TimeRefills(QLineEdit& search, const QStringList& texts, int keystrokes) {
-    std::vector<double> ms;
-    ms.reserve(keystrokes);
-    for (int i = 0; i < keystrokes; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        search.setText(texts.at(i % texts.size()));
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    double total = 0;
-    for (double value : ms)
-        total += value;
-    return {total / ms.size(), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back()};
+// Each call takes the next text of the cycle (one keystroke); the floor and the refill
+// each have their own, so both see the same texts.
+std::function<void()> Keystrokes(const QStringList& texts,
+                                 const std::function<void(const QString&)>& take) {
+    return [texts, take, next = qsizetype(0)]() mutable { take(texts.at(next++ % texts.size())); };
 }
 
 } // namespace
@@ -71,37 +60,40 @@ int main(int argc, char* argv[]) {
     auto* search = picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"));
     auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));
 
-    // Typing a word letter by letter and taking it back again.
+    // Typing a word letter by letter and taking it back again; the cycle never repeats a
+    // text, which would change nothing in the box.
     const QString word = QStringLiteral("بانادول");
     QStringList typing;
     for (int n = 1; n <= word.size(); ++n)
         typing.append(word.left(n));
-    for (int n = word.size() - 1; n >= 1; --n)
+    for (int n = word.size() - 1; n >= 2; --n)
         typing.append(word.left(n));
     const struct {
-        const char* name;
+        const char* scenario;
         QStringList texts;
     } cases[] = {
-        {"typing a name", typing},
-        {"wildcards \"ب?ن*[0-5]#مجم\"",
-         {QStringLiteral("ب?ن*[0-5]#مجم"), QStringLiteral("ب?ن*[0-5]#")}},
-        {"all 5000 slots (\"?\" then empty)", {QStringLiteral("?"), QString()}},
+        {"picker_typing", typing},
+        {"picker_wildcards", {QStringLiteral("ب?ن*[0-5]#مجم"), QStringLiteral("ب?ن*[0-5]#")}},
+        {"picker_all", {QStringLiteral("?"), QString()}},
     };
-    std::printf("picker refill over %d slots, %d keystrokes per case\n", kCatalogueCapacity,
+    std::printf("picker refill over %d slots, %d keystrokes per scenario\n", kCatalogueCapacity,
                 keystrokes);
     for (const auto& c : cases) {
-        const Timing timing = TimeRefills(*search, c.texts, keystrokes);
-        std::printf("  %-34s mean %6.2f  median %6.2f  p95 %6.2f  worst %6.2f ms  (list %d)\n",
-                    c.name, timing.mean, timing.median, timing.p95, timing.worst, list->count());
+        qsizetype matched = 0;
+        qsizetype listed = 0;
+        CompareScenario(QLatin1String(c.scenario), QStringLiteral("none"), keystrokes,
+                        Keystrokes(c.texts,
+                                   [&matched](const QString& text) {
+                                       matched += MatchingDrugNames(text).size();
+                                   }),
+                        Keystrokes(c.texts, [&](const QString& text) {
+                            search->setText(text);
+                            listed += list->count();
+                        }));
+        std::printf("  %s: %lld names matched, %lld listed\n", c.scenario,
+                    static_cast<long long>(matched), static_cast<long long>(listed));
+        if (matched != listed)
+            return 1;
     }
-
-    // The matching alone, without the list.
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype found = 0;
-    for (int i = 0; i < keystrokes; ++i)
-        found += MatchingDrugNames(typing.at(i % typing.size())).size();
-    std::printf("  matching only, typing a name:        mean   %6.3f ms  (%lld names)\n",
-                timer.nsecsElapsed() / 1e6 / keystrokes, static_cast<long long>(found));
     return 0;
 }

@@ -1,23 +1,24 @@
-// A whole price list of 5,000 lines through the upload (read the file, 50 blocks, each
-// one transaction of one delete and one insert), against the floor: the same rows
-// inserted with one prepared statement in one transaction. On SQLite, and on
-// PostgreSQL when RUKNA_TEST_PG_PORT names a server on 127.0.0.1 (user postgres).
+// A whole price list of 5,000 lines through the upload of the bench warehouse on the
+// bench marketplace (read the file, all 50 blocks, each one transaction replacing the
+// warehouse's rows of its drugs), on every bench backend, against the floor: the same
+// rows inserted with one prepared INSERT in one transaction. Scenarios: upload_fresh (the
+// warehouse has no offers yet) and upload_replace (the daily case: its previous list is
+// there and gets replaced); both against the same floor, each round taking one of each.
 // Usage: bench_upload [rounds, default 5]
 #include "app/current_account.h"
 #include "data/gateway.h"
 #include "offers/price_list.h"
 #include "offers/price_list_upload.h"
+#include "support/bench_marketplace.h"
+#include "support/bench_report.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -27,7 +28,8 @@ constexpr int kLines = kPriceListCapacity;
 QString WritePriceList(const QTemporaryDir& dir) {
     const QString path = dir.filePath(kPriceListFileName);
     QFile file(path);
-    file.open(QIODevice::WriteOnly);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
     for (int i = 1; i <= kLines; ++i) {
         file.write(QStringLiteral("صنف تجريبي رقم %1 اقراص;%2;%3;%4\r\n")
                        .arg(i)
@@ -39,13 +41,32 @@ QString WritePriceList(const QTemporaryDir& dir) {
     return path;
 }
 
-void ClearOffers() {
-    DbConnection().execute(QStringLiteral("DELETE FROM duzozedoopera"));
+// The bench warehouse, as the login would load it.
+bool LogInBenchWarehouse() {
+    auto query = SelectSql(
+        QStringLiteral("SELECT storename, mohafaza, markaz FROM duzozedomydata WHERE storeid = ?"),
+        {kBenchWarehouse});
+    if (!query || !query->next())
+        return false;
+    CurrentAccount.blank();
+    CurrentAccount.storeid = kBenchWarehouse;
+    CurrentAccount.storetype = 2;
+    CurrentAccount.storename = query->value(0).toString();
+    CurrentAccount.mohafaza = query->value(1).toString();
+    CurrentAccount.markaz = query->value(2).toString();
+    return true;
+}
+
+bool ClearWarehouseOffers() {
+    return ExecuteSql(QStringLiteral("DELETE FROM duzozedoopera WHERE storeid = ?"),
+                      {kBenchWarehouse});
 }
 
 // The upload as the window does it: read the file, send every block.
 int UploadAll(const QString& path) {
     const auto lineSlots = ReadPriceList(path);
+    if (!lineSlots)
+        return 0;
     int written = 0;
     for (int block = 1; block <= kPriceListBlockCount; ++block)
         written += UploadPriceListBlock(
@@ -75,137 +96,68 @@ int InsertFloor(const std::vector<PriceListOffer>& offers) {
         insert.bindValue(7, storename);
         written += insert.exec() ? 1 : 0;
     }
-    db.commit();
-    return written;
+    return db.commit() ? written : 0;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double TimeMs(Work&& work, int expected) {
-    QElapsedTimer timer;
-    timer.start();
-    const int written = work();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    if (written != expected)
-        std::printf("  ! wrote %d rows, expected %d\n", written, expected);
-    return ms;
-}
-
-void Run(const QString& backend, const ConnectionSettings& settings, const QString& path,
-         int rounds, const QStringList& pragmas = {}) {
-    auto gateway = std::make_unique<Gateway>(settings, QStringLiteral("bench_upload"));
-    gateway->setErrorSink([](const QString& error) { std::printf("  ! %s\n", qPrintable(error)); });
-    InstallGateway(std::move(gateway));
-    if (!OpenConnection())
-        return;
-    for (const QString& pragma : pragmas)
-        DbConnection().execute(pragma);
+bool BenchUpload(const QString& backend, const QString& path, int rounds) {
+    BenchMarketplace market(backend);
+    if (!market.ready() || !LogInBenchWarehouse())
+        return false;
     const auto lineSlots = ReadPriceList(path);
+    if (!lineSlots)
+        return false;
     std::vector<PriceListOffer> offers;
     for (int n = 1; n <= kLines; ++n)
         offers.push_back(std::get<PriceListOffer>(ParsePriceListLine(lineSlots->at(n))));
 
-    std::vector<double> floor, fresh, replace;
-    for (int round = 0; round < rounds; ++round) {
-        ClearOffers();
-        floor.push_back(TimeMs([&] { return InsertFloor(offers); }, kLines));
-        ClearOffers();
-        fresh.push_back(TimeMs([&] { return UploadAll(path); }, kLines));
-        // The daily case: the warehouse's previous list is there and gets replaced.
-        replace.push_back(TimeMs([&] { return UploadAll(path); }, kLines));
-    }
-    const double floorMs = Median(floor);
-    std::printf("%-10s floor (1 prepared INSERT x %d, 1 transaction): %8.1f ms\n",
-                qPrintable(backend), kLines, floorMs);
-    std::printf("%-10s upload into an empty table (50 blocks):          %8.1f ms  ratio %.2f\n",
-                qPrintable(backend), Median(fresh), Median(fresh) / floorMs);
-    std::printf("%-10s upload replacing the previous list (50 blocks):  %8.1f ms  ratio %.2f\n",
-                qPrintable(backend), Median(replace), Median(replace) / floorMs);
-    ClearOffers();
-    InstallGateway(nullptr);
-}
-
-// A database of its own on the PostgreSQL server, dropped at the end.
-class PostgresDatabase {
-public:
-    explicit PostgresDatabase(int port)
-        : name_(QStringLiteral("rk_bench_upload_%1").arg(QCoreApplication::applicationPid())) {
-        settings_.backend = Backend::Postgres;
-        settings_.server = QStringLiteral("127.0.0.1");
-        settings_.port = port;
-        settings_.user = QStringLiteral("postgres");
-        settings_.database = name_;
-        ok_ = admin(QStringLiteral("CREATE DATABASE %1").arg(name_));
-    }
-    ~PostgresDatabase() {
-        if (ok_)
-            admin(QStringLiteral("DROP DATABASE %1").arg(name_));
-    }
-    bool ok() const { return ok_; }
-    const ConnectionSettings& settings() const { return settings_; }
-
-private:
-    bool admin(const QString& sql) {
-        bool done = false;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-            db.setHostName(settings_.server);
-            db.setPort(settings_.port);
-            db.setUserName(settings_.user);
-            db.setDatabaseName(QStringLiteral("postgres"));
-            if (db.open()) {
-                QSqlQuery query(db);
-                done = query.exec(sql);
-                if (!done)
-                    std::printf("  ! %s\n", qPrintable(query.lastError().text()));
-            }
+    bool complete = true;
+    // Times the work and checks that it wrote every line.
+    const auto timed = [&complete](const std::function<int()>& work) {
+        int written = 0;
+        const double ms = ElapsedMs([&] { written = work(); });
+        if (written != kLines) {
+            std::printf("  ! wrote %d rows, expected %d\n", written, kLines);
+            complete = false;
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-        return done;
+        return ms;
+    };
+    std::vector<double> floor, fresh, replace;
+    double peakFresh = 0;
+    double peakReplace = 0;
+    for (int round = 0; round < rounds; ++round) {
+        complete = ClearWarehouseOffers() && complete;
+        floor.push_back(timed([&] { return InsertFloor(offers); }));
+        complete = ClearWarehouseOffers() && complete;
+        ResetPeakMemory();
+        fresh.push_back(timed([&] { return UploadAll(path); }));
+        peakFresh = std::max(peakFresh, PeakMemoryMb());
+        ResetPeakMemory();
+        replace.push_back(timed([&] { return UploadAll(path); }));
+        peakReplace = std::max(peakReplace, PeakMemoryMb());
     }
-
-    QString name_;
-    ConnectionSettings settings_;
-    bool ok_ = false;
-};
+    PrintResult(QStringLiteral("upload_fresh"), backend, MedianOf(floor), MedianOf(fresh),
+                peakFresh);
+    PrintResult(QStringLiteral("upload_replace"), backend, MedianOf(floor), MedianOf(replace),
+                peakReplace);
+    std::printf("%s: %d lines, median of %d rounds: floor %.1f ms, into no offers %.1f ms "
+                "(%.2fx), replacing the previous list %.1f ms (%.2fx)\n",
+                qPrintable(backend), kLines, rounds, MedianOf(floor), MedianOf(fresh),
+                MedianOf(fresh) / MedianOf(floor), MedianOf(replace),
+                MedianOf(replace) / MedianOf(floor));
+    return complete;
+}
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5);
-    CurrentAccount.storeid = QStringLiteral("1001234567");
-    CurrentAccount.storename = QStringLiteral("مخزن النور للادوية");
-    CurrentAccount.storetype = 2;
-    CurrentAccount.mohafaza = QStringLiteral("القاهرة");
-    CurrentAccount.markaz = QStringLiteral("مدينة نصر");
-
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
     const QString path = WritePriceList(dir);
-    std::printf("price list of %d lines, median of %d rounds\n", kLines, rounds);
-
-    ConnectionSettings sqlite;
-    sqlite.sqlitePath = dir.filePath(QStringLiteral("bench.sqlite"));
-    Run(QStringLiteral("sqlite"), sqlite, path, rounds);
-    // Each block is a durable commit of its own; with a write-ahead log that costs
-    // little, which shows how much of the SQLite figure is the 50 commits.
-    ConnectionSettings sqliteWal;
-    sqliteWal.sqlitePath = dir.filePath(QStringLiteral("bench-wal.sqlite"));
-    Run(QStringLiteral("sqlite-wal"), sqliteWal, path, rounds,
-        {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")});
-
-    bool hasPort = false;
-    const int port = qEnvironmentVariableIntValue("RUKNA_TEST_PG_PORT", &hasPort);
-    if (!hasPort) {
-        std::printf("postgres  skipped: RUKNA_TEST_PG_PORT is not set\n");
-        return 0;
-    }
-    PostgresDatabase postgres(port);
-    if (postgres.ok())
-        Run(QStringLiteral("postgres"), postgres.settings(), path, rounds);
-    return 0;
+    if (path.isEmpty())
+        return 1;
+    bool ok = true;
+    for (const QString& backend : BenchBackends())
+        ok = BenchUpload(backend, path, rounds) && ok;
+    return ok ? 0 : 1;
 }

@@ -1,22 +1,23 @@
 #pragma once
 
-// What the fulfilment benchmarks share: a SQLite marketplace of order lines written
-// with plain bulk INSERTs, a clock and the process's peak memory.
+// What the fulfilment benchmarks share: order lines written with plain bulk INSERTs
+// (into a SQLite database of their own, or beside a bench marketplace's) and the
+// comparison of opening a window against its floor.
 
 #include "data/gateway.h"
+#include "support/bench_report.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <random>
-#include <sys/resource.h>
+#include <vector>
 
 // The screens are built without a display unless one is named.
 inline void UseOffscreenPlatformUnlessSet() {
@@ -116,42 +117,39 @@ inline bool AddOrderLines(qint64 count, int pharmacies,
     return db.commit();
 }
 
-// How long some work took: on the wall clock, and in processor time of this thread,
-// which other work on a shared machine disturbs far less.
-struct Duration {
-    double wall = 1e9;
-    double cpu = 1e9;
-    // Keeps the shorter of each: the best of several rounds.
-    void keepBest(const Duration& other) {
-        wall = std::min(wall, other.wall);
-        cpu = std::min(cpu, other.cpu);
-    }
+// Rukna's side of a comparison that opens a window, with how much the resident memory
+// grew while one opened (the largest growth of the runs).
+struct OpeningComparison : Comparison {
+    double addedMb = 0;
 };
 
-inline double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-inline Duration Measure(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = ThreadSeconds();
-    work();
-    return {static_cast<double>(timer.nsecsElapsed()) / 1e9, ThreadSeconds() - cpuStart};
-}
-
-// "screen 1.20 s / bare 1.00 s = 1.20x" for the wall clock and the processor time.
-inline void PrintComparison(const char* what, const Duration& screen, const Duration& bare) {
-    std::printf("%-36s wall %.3f s / %.3f s = %.2fx   cpu %.3f s / %.3f s = %.2fx\n", what,
-                screen.wall, bare.wall, screen.wall / bare.wall, screen.cpu, bare.cpu,
-                screen.cpu / bare.cpu);
-}
-
-// The most memory the process has held so far, in bytes.
-inline double PeakMemoryBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+// Opening a window against its floor: both alternately, runs times each after one
+// untimed warm-up of each, medians printed as the RESULT line. A window is timed from
+// its construction until it is filled; the previous one is closed off the clock, before
+// the memory peak is reset (glibc: the growth counts the new window only). The last window stays
+// open in `window` for the caller.
+template <typename Window>
+OpeningComparison CompareOpening(const QString& scenario, const QString& backend, int runs,
+                                 const std::function<void()>& floor,
+                                 std::unique_ptr<Window>& window) {
+    floor();
+    window = std::make_unique<Window>();
+    std::vector<double> floorTimes;
+    std::vector<double> windowTimes;
+    OpeningComparison result;
+    for (int i = 0; i < runs; ++i) {
+        floorTimes.push_back(ElapsedMs(floor));
+        window.reset();
+        malloc_trim(0); // what the floor and the closed window freed leaves the resident set
+        ResetPeakMemory();
+        const double residentMb = PeakMemoryMb();
+        windowTimes.push_back(ElapsedMs([&window] { window = std::make_unique<Window>(); }));
+        const double peakMb = PeakMemoryMb();
+        result.peakMb = std::max(result.peakMb, peakMb);
+        result.addedMb = std::max(result.addedMb, peakMb - residentMb);
+    }
+    result.floorMs = MedianOf(floorTimes);
+    result.ruknaMs = MedianOf(windowTimes);
+    PrintResult(scenario, backend, result.floorMs, result.ruknaMs, result.peakMb);
+    return result;
 }

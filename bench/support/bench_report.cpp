@@ -29,7 +29,6 @@ void ResetPeakMemory() {
         refs.write("5");
 }
 
-namespace {
 double ElapsedMs(const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
@@ -37,20 +36,19 @@ double ElapsedMs(const std::function<void()>& work) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-double Median(std::vector<double> values) {
+double MedianOf(std::vector<double> values) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
-} // namespace
 
 double MedianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
         times.push_back(ElapsedMs(work));
-    return Median(times);
+    return MedianOf(times);
 }
 
 Comparison CompareScenario(const QString& scenario, const QString& backend, int runs,
@@ -66,7 +64,7 @@ Comparison CompareScenario(const QString& scenario, const QString& backend, int 
         ruknaTimes.push_back(ElapsedMs(rukna));
         peak = std::max(peak, PeakMemoryMb());
     }
-    const Comparison result{Median(floorTimes), Median(ruknaTimes), peak};
+    const Comparison result{MedianOf(floorTimes), MedianOf(ruknaTimes), peak};
     PrintResult(scenario, backend, result.floorMs, result.ruknaMs, result.peakMb);
     return result;
 }

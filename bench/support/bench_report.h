@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 // What every benchmark prints, one line per scenario and backend, for scripts/bench.sh:
 //   RESULT <scenario> <backend> <floor_ms> <rukna_ms> <peak_mb>
@@ -17,8 +18,12 @@ double PeakMemoryMb();
 // Starts a new peak from the current resident memory (Linux; elsewhere nothing).
 void ResetPeakMemory();
 
+// The time the work took, in milliseconds.
+double ElapsedMs(const std::function<void()>& work);
 // The median time of the runs of the work, in milliseconds.
 double MedianMs(int runs, const std::function<void()>& work);
+// The median of timings taken by hand (0 when there are none).
+double MedianOf(std::vector<double> values);
 
 struct Comparison {
     double floorMs = 0;
