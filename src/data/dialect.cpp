@@ -45,6 +45,15 @@ class PostgresDialect final : public Dialect {
 public:
     Backend backend() const override { return Backend::Postgres; }
     QString forUpdateSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
+    // CREATE INDEX IF NOT EXISTS locks the table before it looks for the name: a client
+    // opening its connection would wait for every open write on the table, and hold up
+    // the writers queued behind it. The catalogue answers without a lock.
+    QString createIndexIfMissing(const QString& name, const QString& table,
+                                 const QString& columns) const override {
+        return QStringLiteral("DO $$ BEGIN IF to_regclass('%1') IS NULL THEN CREATE INDEX %1 ON "
+                              "%2 (%3); END IF; END $$")
+            .arg(name, table, columns);
+    }
     QString ddl(const QString& tsql) const override {
         static const QRegularExpression nvarchar(QStringLiteral("\\bnvarchar\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);

@@ -100,6 +100,36 @@ bool Republish(Transaction& tx) {
 class TestStoreRaces : public QObject {
     Q_OBJECT
 private slots:
+    // A client opens its connection while another client's write is open: it does not
+    // wait for that write to end (nor hold up the writers behind it).
+    void openingDoesNotWaitForAWrite() {
+        POSTGRES_DATABASE(db);
+        std::atomic<bool> writing = false;
+        std::atomic<bool> opened = false;
+        Gateway::Outcome written = Gateway::Outcome::Failed;
+        std::thread writer([&] {
+            Gateway other(db.settings(), QStringLiteral("writer"));
+            written = other.transaction([&](Transaction& tx) {
+                if (!tx.execute(QStringLiteral("DELETE FROM duzozedobuy")))
+                    return false;
+                writing = true;
+                const QDeadlineTimer deadline(10000);
+                while (!opened && !deadline.hasExpired())
+                    QThread::msleep(10);
+                return opened.load();
+            });
+            writing = true;
+        });
+        while (!writing)
+            QThread::msleep(5);
+        Gateway client(db.settings(), QStringLiteral("client"));
+        QVERIFY(client.open());
+        opened = true;
+        writer.join();
+        // The write was still open when the client had its connection.
+        QCOMPARE(written, Gateway::Outcome::Committed);
+    }
+
     // A warehouse prepares the pharmacy's basket line while the pharmacy orders the drug
     // again: the order replaces the basket line only if it still is one, and the stock
     // check counts the prepared line.
