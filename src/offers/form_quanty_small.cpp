@@ -1,5 +1,6 @@
 #include "offers/form_quanty_small.h"
 
+#include "data/field_text.h"
 #include "offers/named_control.h"
 #include "offers/stock_status.h"
 #include "util/flex_grid.h"
@@ -56,7 +57,7 @@ void FormQuantySmall::rowClicked() {
     InputBoxResult.clear();
     const QString answer = AskInput(QStringLiteral("عدل الكمية المحجوزة "));
     const double quantity = ReadNumber(answer);
-    if (IsCancelledInput(answer) || !(quantity > 0))
+    if (IsCancelledInput(answer) || !(quantity > 0) || !FitsRealColumn(quantity))
         return;
     SetOfferQuantity(drug, quantity);
     load();

@@ -60,14 +60,17 @@ void FFFQMO::load() {
 }
 
 void FFFQMO::save() {
-    if (textDrugName_->text().size() < 5)
+    // Five characters typed, and not blanks alone: an offer without a name is never sent.
+    if (textDrugName_->text().size() < 5 || CleanText(textDrugName_->text()).isEmpty())
         return;
-    if (ReadNumber(textPrice_->text()) < 1)
+    if (ReadNumber(textPrice_->text()) < 1 || !FitsRealColumn(ReadNumber(textPrice_->text())))
         return;
-    if (ReadNumber(textDisk_->text()) < 1)
+    if (ReadNumber(textDisk_->text()) < 1 || !FitsRealColumn(ReadNumber(textDisk_->text())))
         return;
     if (ReadNumber(textMin_->text()) < 1)
         textMin_->setText(QStringLiteral("1"));
+    if (!FitsRealColumn(ReadNumber(textMin_->text())))
+        return;
     const auto outcome =
         PublishOffer(CleanText(textDrugName_->text()), ReadNumber(textPrice_->text()),
                      ReadNumber(textDisk_->text()), ReadNumber(textMin_->text()));

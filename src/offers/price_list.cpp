@@ -5,9 +5,6 @@
 #include "util/number_text.h"
 #include "util/text_files.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 bool IsSeparator(QChar c) {
@@ -35,11 +32,6 @@ QStringList LeadingFields(QStringView line) {
     return fields;
 }
 
-// The offer table keeps single-precision numbers.
-bool FitsOfferTable(double value) {
-    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
-}
-
 } // namespace
 
 PriceListLine ParsePriceListLine(QStringView line) {
@@ -61,8 +53,8 @@ PriceListLine ParsePriceListLine(QStringView line) {
     if (!(offer.quantity > 0))
         return PriceListSkip::NoQuantity;
     offer.discount = ReadNumber(fields.at(2));
-    if (!FitsOfferTable(offer.price) || !FitsOfferTable(offer.discount) ||
-        !FitsOfferTable(offer.quantity))
+    if (!FitsRealColumn(offer.price) || !FitsRealColumn(offer.discount) ||
+        !FitsRealColumn(offer.quantity))
         return PriceListSkip::NumberTooLarge;
     return offer;
 }

@@ -8,6 +8,11 @@
 
 QString SearchPattern(const QString& typed) {
     QString fragment = typed;
+    // A NUL cannot reach PostgreSQL and cuts SQLite's pattern short. "!" is the escape
+    // character of the search, so that a backslash is itself on every server (it is
+    // PostgreSQL's default escape).
+    fragment.remove(QChar(0));
+    fragment.replace(QLatin1Char('!'), QStringLiteral("!!"));
     fragment.replace(QLatin1Char(' '), QLatin1Char('%'));
     return QStringLiteral("%%") + fragment + QStringLiteral("%%");
 }
@@ -19,7 +24,8 @@ QString OfferSearchSql(const Dialect& dialect) {
                "SELECT o.dates, o.storeid, o.price, o.storename, o.diskout, o.drugname, o.quant, "
                "(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = o.storeid AND "
                "b.drugname = o.drugname) AS www FROM (SELECT %1dates, storeid, price, storename, "
-               "diskout, drugname, quant FROM duzozedoopera WHERE %2 AND mohafaza = ? ORDER BY "
+               "diskout, drugname, quant FROM duzozedoopera WHERE %2 ESCAPE '!' AND mohafaza = ? "
+               "ORDER BY "
                "diskout DESC%3) o")
         .arg(dialect.topPrefix(kOfferSearchLimit),
              dialect.likeIgnoringCase(QStringLiteral("drugname")),

@@ -24,6 +24,8 @@ inline constexpr int kOfferSearchLimit = 50;
 
 // The LIKE pattern of a typed fragment: every blank becomes "%", and the fragment
 // is wrapped in "%%" on both sides, so the words must appear in the typed order.
+// "%" and "_" typed stay wildcards; "!" is the escape character (a typed one doubled),
+// and NULs are dropped.
 QString SearchPattern(const QString& typed);
 
 // The search statement: the best discounts of one governorate whose name matches a

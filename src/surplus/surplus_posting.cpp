@@ -5,12 +5,11 @@
 #include "util/clock.h"
 #include "util/number_text.h"
 
-#include <cmath>
-
 namespace {
 
+// Above 0 and within what the table's REAL columns hold.
 bool IsPositive(double value) {
-    return std::isfinite(value) && value > 0;
+    return value > 0 && FitsRealColumn(value);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "data/gateway.h"
 
+#include <QLineEdit>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -240,6 +241,14 @@ inline Expected Update(const std::vector<Row>& before, const QString& table,
     if (old.key() == updated.key())
         return {};
     return {{Matching(table, old.cells)}, {Matching(table, updated.cells)}};
+}
+
+// A text box of a window, by its name.
+inline QLineEdit* Box(QWidget& window, const char* name) {
+    auto* box = window.findChild<QLineEdit*>(QLatin1String(name));
+    if (!box)
+        qFatal("no box %s", name);
+    return box;
 }
 
 inline QString CaseLabel(const char* name) {

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 
+using hostile::Box;
 using hostile::Expected;
 using hostile::HostileText;
 using hostile::Matching;
@@ -68,13 +69,6 @@ void LogInPharmacy() {
 // before they are sent.
 bool FitsReal(double value) {
     return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
-}
-
-QLineEdit* Box(QWidget& window, const char* name) {
-    auto* box = window.findChild<QLineEdit*>(QLatin1String(name));
-    if (!box)
-        qFatal("no box %s", name);
-    return box;
 }
 
 // The hostile texts that a row written by another client may hold as a drug name.
@@ -137,13 +131,11 @@ Expected DeleteAll(const std::vector<Row>& before, const std::function<bool(cons
     return expected;
 }
 
-// The logged-in warehouse's offer for the drug replaced by one with these terms.
+// The logged-in warehouse's offer for the drug replaced by one with these terms (an
+// old row equal to the new one may as well have stayed).
 Expected Published(const std::vector<Row>& before, const QString& drug, double price,
                    double discount, double quantity) {
-    Expected expected =
-        DeleteAll(before, Matching(kOffers, {{QStringLiteral("drugname"), drug},
-                                             {QStringLiteral("storeid"), CurrentAccount.storeid}}));
-    expected.added.push_back(Matching(
+    const auto fresh = Matching(
         kOffers, {{QStringLiteral("drugname"), drug},
                   {QStringLiteral("price"), NumberCell(price)},
                   {QStringLiteral("diskout"), NumberCell(discount)},
@@ -151,7 +143,21 @@ Expected Published(const std::vector<Row>& before, const QString& drug, double p
                   {QStringLiteral("storeid"), CurrentAccount.storeid},
                   {QStringLiteral("mohafaza"), CurrentAccount.mohafaza},
                   {QStringLiteral("markaz"), CurrentAccount.markaz},
-                  {QStringLiteral("storename"), CleanText(CurrentAccount.storename.text())}}));
+                  {QStringLiteral("storename"), CleanText(CurrentAccount.storename.text())}});
+    const auto own = Matching(kOffers, {{QStringLiteral("drugname"), drug},
+                                        {QStringLiteral("storeid"), CurrentAccount.storeid}});
+    Expected expected;
+    bool kept = false;
+    for (const Row& row : before) {
+        if (!own(row))
+            continue;
+        if (!kept && fresh(row))
+            kept = true;
+        else
+            expected.removed.push_back(Matching(row.table, row.cells));
+    }
+    if (!kept)
+        expected.added.push_back(fresh);
     return expected;
 }
 
@@ -163,15 +169,17 @@ bool SearchFinds(const QString& typed, const QString& name) {
     fragment.remove(QChar(0));
     fragment.replace(QLatin1Char(' '), QLatin1Char('%'));
     QString expression = QStringLiteral(".*");
+    QString literal;
     for (const QChar c : fragment) {
-        if (c == QLatin1Char('%'))
-            expression += QStringLiteral(".*");
-        else if (c == QLatin1Char('_'))
-            expression += QLatin1Char('.');
-        else
-            expression += QRegularExpression::escape(QString(c));
+        if (c != QLatin1Char('%') && c != QLatin1Char('_')) {
+            literal += c;
+            continue;
+        }
+        expression += QRegularExpression::escape(literal);
+        literal.clear();
+        expression += c == QLatin1Char('%') ? QStringLiteral(".*") : QStringLiteral(".");
     }
-    expression += QStringLiteral(".*");
+    expression += QRegularExpression::escape(literal) + QStringLiteral(".*");
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(expression),
                                      QRegularExpression::DotMatchesEverythingOption |
                                          QRegularExpression::CaseInsensitiveOption);
@@ -218,9 +226,9 @@ private slots:
                 ClickNamed(editor, QStringLiteral("CccOk"));
 
                 const bool tooLong = CleanText(name).size() > 30;
-                const bool publishes = CleanText(name).size() >= 5 && !tooLong && price >= 1 &&
-                                       discount >= 1 && FitsReal(price) && FitsReal(discount) &&
-                                       FitsReal(quantity);
+                const bool publishes = name.size() >= 5 && !CleanText(name).isEmpty() && !tooLong &&
+                                       price >= 1 && discount >= 1 && FitsReal(price) &&
+                                       FitsReal(discount) && FitsReal(quantity);
                 HOSTILE_EXPECT(label, before,
                                publishes
                                    ? Published(before, CleanText(name), price, discount, quantity)
