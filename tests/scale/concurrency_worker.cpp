@@ -50,7 +50,6 @@ struct Options {
 struct Tally {
     std::map<QString, int> counts;
     QStringList notes; // LAST, RESERVED and MISMATCH lines
-    int messages = 0;
     int answeredAfterFailure = 0; // actions answered normally after the last failure
     bool sawFailure = false;
 

@@ -178,8 +178,7 @@ const QString kHoldFunction =
 void StopServerHalfway(ThrowawayServer& server, const std::function<void()>& action) {
     bool stopped = false;
     std::thread stopper([&] {
-        // A bare connection: opening the program's would wait for the held transaction
-        // (making sure of the indexes locks the tables).
+        // A bare connection of this thread's own, which reports nothing.
         const QString name = QStringLiteral("watcher");
         {
             const ConnectionSettings settings = server.settings();
