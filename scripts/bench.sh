@@ -49,7 +49,7 @@ if [ -z "${RUKNA_TEST_PG_PORT:-}" ]; then
 fi
 
 export RUKNA_BENCH_SCALE=$scale
-export RUKNA_BENCH_DATA=${RUKNA_BENCH_DATA:-$PWD/$build/bench-data}
+export RUKNA_BENCH_DATA=${RUKNA_BENCH_DATA:-$(realpath -m "$build")/bench-data}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 logs="$build/bench-logs"
 mkdir -p "$logs" "$RUKNA_BENCH_DATA"
