@@ -62,30 +62,38 @@ void FormMain::buildMenus() {
     addCommand(login, "MNUMyAccount", QStringLiteral("حسابي"), &FormMain::openMyAccount);
 
     QMenu* pharmacies = submenu(nullptr, "MnuPharmacies", QStringLiteral("صيدليات"));
-    addCommand(pharmacies, "mnuBestDisk", QStringLiteral("اوردر شراء"), &FormMain::openDiscountSearch);
-    addCommand(pharmacies, "MNUORDERSSHOW", QStringLiteral("نحن طلبنا"), &FormMain::openMyPurchases);
+    addCommand(pharmacies, "mnuBestDisk", QStringLiteral("اوردر شراء"),
+               &FormMain::openDiscountSearch);
+    addCommand(pharmacies, "MNUORDERSSHOW", QStringLiteral("نحن طلبنا"),
+               &FormMain::openMyPurchases);
 
     QMenu* surplus = submenu(nullptr, "MnuSep3262", QStringLiteral("الرواكد"));
     addCommand(surplus, "MnuRawakid", QStringLiteral("تبليغ الرواكد"), &FormMain::openSurplusBoard);
 
     QMenu* stores = submenu(nullptr, "mnuSotres", QStringLiteral("المخازن"));
-    addCommand(stores, "mnuStoresEditMyDrugs", QStringLiteral("ادوية مخزني"), &FormMain::openMyOffers);
+    addCommand(stores, "mnuStoresEditMyDrugs", QStringLiteral("ادوية مخزني"),
+               &FormMain::openMyOffers);
     addCommand(stores, "MNUORDERRequstedFromUs", QStringLiteral("مطلوب من مخزننا"),
                &FormMain::openIncomingOrders);
-    addCommand(stores, "MnuStockMayEnd", QStringLiteral("اوشك علي النفاذ"), &FormMain::openStockStatus);
+    addCommand(stores, "MnuStockMayEnd", QStringLiteral("اوشك علي النفاذ"),
+               &FormMain::openStockStatus);
 
     QMenu* idara = submenu(nullptr, "MnuIdara", QStringLiteral("الادارة"));
     QMenu* functions = submenu(idara, "MnuFunctions", QStringLiteral("GXFunctions"));
-    addCommand(functions, "MnuFunctionRST50", QStringLiteral("Function RST 50"), &FormMain::resetDatabase);
-    addCommand(functions, "MNuFunctionDEl7", QStringLiteral("Function DEL7"), &FormMain::clearTrade);
+    addCommand(functions, "MnuFunctionRST50", QStringLiteral("Function RST 50"),
+               &FormMain::resetDatabase);
+    addCommand(functions, "MNuFunctionDEl7", QStringLiteral("Function DEL7"),
+               &FormMain::clearTrade);
     addCommand(functions, "MnuFuncAllx", QStringLiteral("Function AllX"), &FormMain::openAllOrders);
     QMenu* advanced = submenu(idara, "mnuadvanced", QStringLiteral("متقدم"));
     addCommand(advanced, "mnuidarastoredataedit", QStringLiteral("بيانات المخازن"),
                &FormMain::openMemberAdministration);
 
     QMenu* update = submenu(nullptr, "MnuUpdate", QStringLiteral("تحديث"));
-    addCommand(update, "MnuCurrentVersion", QStringLiteral("الاصدار الحالي"), &FormMain::showVersion);
-    addCommand(update, "MnuUpdateDownload", QStringLiteral("تحميل اخر اصدار"), &FormMain::downloadLatest);
+    addCommand(update, "MnuCurrentVersion", QStringLiteral("الاصدار الحالي"),
+               &FormMain::showVersion);
+    addCommand(update, "MnuUpdateDownload", QStringLiteral("تحميل اخر اصدار"),
+               &FormMain::downloadLatest);
 
     QMenu* language = submenu(nullptr, "MnuLanguage", QStringLiteral("Language"));
     addCommand(language, "MnuLanguageCorrect", QStringLiteral("Correct UnreadableLetters"),
@@ -146,19 +154,31 @@ void FormMain::openStockStatus() {
     ShowModal(screen);
 }
 
-void FormMain::resetDatabase() { ResetDatabase(); }
+void FormMain::resetDatabase() {
+    ResetDatabase();
+}
 
-void FormMain::clearTrade() { ClearTrade(); }
+void FormMain::clearTrade() {
+    ClearTrade();
+}
 
-void FormMain::openAllOrders() { AllOrdersCommand(this); }
+void FormMain::openAllOrders() {
+    AllOrdersCommand(this);
+}
 
-void FormMain::openMemberAdministration() { OpenMemberAdministration(this); }
+void FormMain::openMemberAdministration() {
+    OpenMemberAdministration(this);
+}
 
-void FormMain::showVersion() { ShowVersion(); }
+void FormMain::showVersion() {
+    ShowVersion();
+}
 
 void FormMain::downloadLatest() {
     // Ends at once, without closing the windows one by one.
     DownloadLatest([] { QCoreApplication::exit(0); });
 }
 
-void FormMain::correctUnreadableLetters() { CorrectUnreadableLetters(); }
+void FormMain::correctUnreadableLetters() {
+    CorrectUnreadableLetters();
+}

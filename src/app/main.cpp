@@ -18,13 +18,14 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Render the main window into <file> and quit."),
-                                        QStringLiteral("file"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Render the main window into <file> and quit."), QStringLiteral("file"));
     parser.addOption(screenshot);
     const QCommandLineOption quitWhenShown(
         QStringLiteral("quit-when-shown"),
-        QStringLiteral("Print \"shown\" once the main window has painted, then quit (start-up timing)."));
+        QStringLiteral(
+            "Print \"shown\" once the main window has painted, then quit (start-up timing)."));
     parser.addOption(quitWhenShown);
     parser.process(app);
 
@@ -35,7 +36,8 @@ int main(int argc, char* argv[]) {
     InstallGateway(std::make_unique<Gateway>(Settings().connection));
     const QString catalogue = Settings().catalogueFile;
     if (!catalogue.isEmpty() && !LoadDrugCatalogue(catalogue)) {
-        ShowMessage(QStringLiteral("تعذر قراءة ملف الادوية %1، سيتم استخدام القائمة المدمجة").arg(catalogue),
+        ShowMessage(QStringLiteral("تعذر قراءة ملف الادوية %1، سيتم استخدام القائمة المدمجة")
+                        .arg(catalogue),
                     MessageIcon::Exclamation);
         LoadDrugCatalogue();
     } else if (catalogue.isEmpty()) {

@@ -87,7 +87,8 @@ bool LooksLikeIniFile(const QString& path) {
 }
 
 QString BadSetting(const QString& key, const QString& path) {
-    return QStringLiteral("الاعداد %1 في الملف %2 غير صحيح").arg(key, QDir::toNativeSeparators(path));
+    return QStringLiteral("الاعداد %1 في الملف %2 غير صحيح")
+        .arg(key, QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -108,10 +109,10 @@ std::optional<QString> LoadSettings() {
     AppSettings settings;
     ConnectionSettings& c = settings.connection;
     const QString backendKey = QStringLiteral("database/backend");
-    const auto backend = BackendFromName(file.value(backendKey, QStringLiteral("sqlite")).toString());
+    const auto backend =
+        BackendFromName(file.value(backendKey, QStringLiteral("sqlite")).toString());
     if (!backend)
-        return BadSetting(backendKey, path) +
-               QStringLiteral(": sqlite, postgres, sqlserver, odbc");
+        return BadSetting(backendKey, path) + QStringLiteral(": sqlite, postgres, sqlserver, odbc");
     c.backend = *backend;
     c.sqlitePath = file.value(QStringLiteral("database/sqlite_path")).toString();
     if (c.sqlitePath.isEmpty())
@@ -122,7 +123,8 @@ std::optional<QString> LoadSettings() {
     c.password = qEnvironmentVariableIsSet("RUKNA_DB_PASSWORD")
                      ? qEnvironmentVariable("RUKNA_DB_PASSWORD")
                      : file.value(QStringLiteral("database/password")).toString();
-    c.odbcDriver = file.value(QStringLiteral("database/odbc_driver"), QStringLiteral("FreeTDS")).toString();
+    c.odbcDriver =
+        file.value(QStringLiteral("database/odbc_driver"), QStringLiteral("FreeTDS")).toString();
     c.odbcConnectionString = file.value(QStringLiteral("database/odbc_connection")).toString();
     bool ok = true;
     c.port = file.value(QStringLiteral("database/port"), 0).toInt(&ok);
@@ -132,7 +134,8 @@ std::optional<QString> LoadSettings() {
     if (!ok || c.connectTimeoutSeconds <= 0)
         return BadSetting(QStringLiteral("database/connect_timeout"), path);
     const QString dialectKey = QStringLiteral("database/odbc_dialect");
-    const auto dialect = BackendFromName(file.value(dialectKey, QStringLiteral("sqlserver")).toString());
+    const auto dialect =
+        BackendFromName(file.value(dialectKey, QStringLiteral("sqlserver")).toString());
     if (!dialect || *dialect == Backend::Odbc)
         return BadSetting(dialectKey, path) + QStringLiteral(": sqlite, postgres, sqlserver");
     c.odbcDialect = *dialect;

@@ -27,9 +27,9 @@ bool LoadDrugCatalogue(const QString& path) {
         if (!isSlot || slot < 1 || slot > kCatalogueCapacity || name.isEmpty())
             continue;
         // A price beyond what a float holds is kept at the largest one, not left undefined.
-        const double price = std::clamp(ReadNumber(line.mid(last + 1)),
-                                        -double(std::numeric_limits<float>::max()),
-                                        double(std::numeric_limits<float>::max()));
+        const double price =
+            std::clamp(ReadNumber(line.mid(last + 1)), -double(std::numeric_limits<float>::max()),
+                       double(std::numeric_limits<float>::max()));
         DrugCatalogue[slot] = DrugEntry{name, static_cast<float>(price)};
     }
     return true;

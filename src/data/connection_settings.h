@@ -17,8 +17,8 @@ struct ConnectionSettings {
     QString database;
     QString user;
     QString password;
-    QString odbcDriver;           // for sqlserver: the ODBC driver name
-    QString odbcConnectionString; // for odbc: the whole connection string
+    QString odbcDriver;                       // for sqlserver: the ODBC driver name
+    QString odbcConnectionString;             // for odbc: the whole connection string
     Backend odbcDialect = Backend::SqlServer; // for odbc: the SQL spoken behind the driver
     int connectTimeoutSeconds = 5;
     int busyTimeoutMilliseconds = 5000; // SQLite: how long to wait for another writer

@@ -2,9 +2,13 @@
 
 #include <QRegularExpression>
 
-QString Dialect::topPrefix(int) const { return {}; }
+QString Dialect::topPrefix(int) const {
+    return {};
+}
 
-QString Dialect::limitSuffix(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }
+QString Dialect::limitSuffix(int n) const {
+    return QStringLiteral(" LIMIT %1").arg(n);
+}
 
 QString Dialect::length(const QString& expr) const {
     return QStringLiteral("LENGTH(%1)").arg(expr);
@@ -18,13 +22,21 @@ QString Dialect::likeIgnoringCase(const QString& expr) const {
     return QStringLiteral("LOWER(%1) LIKE LOWER(?)").arg(expr);
 }
 
-QString Dialect::lockedTable(const QString& table) const { return table; }
+QString Dialect::lockedTable(const QString& table) const {
+    return table;
+}
 
-QString Dialect::forUpdateSuffix() const { return {}; }
+QString Dialect::forUpdateSuffix() const {
+    return {};
+}
 
-QString Dialect::beginTransaction() const { return QStringLiteral("BEGIN"); }
+QString Dialect::beginTransaction() const {
+    return QStringLiteral("BEGIN");
+}
 
-QString Dialect::ddl(const QString& tsql) const { return tsql; }
+QString Dialect::ddl(const QString& tsql) const {
+    return tsql;
+}
 
 QString Dialect::createIndexIfMissing(const QString& name, const QString& table,
                                       const QString& columns) const {

@@ -49,8 +49,7 @@ private:
     bool shown_;
 };
 
-const QString kNotConnected =
-    QStringLiteral("لا يوجد اتصال بقاعدة البيانات: لم يتم تنفيذ الامر");
+const QString kNotConnected = QStringLiteral("لا يوجد اتصال بقاعدة البيانات: لم يتم تنفيذ الامر");
 
 } // namespace
 
@@ -69,9 +68,13 @@ void Gateway::reportError(const QString& description) const {
         sink_(description);
 }
 
-QSqlDatabase Gateway::database() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase Gateway::database() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
 
-bool Gateway::isOpen() const { return database().isOpen(); }
+bool Gateway::isOpen() const {
+    return database().isOpen();
+}
 
 void Gateway::close() {
     QSqlDatabase db = database();
@@ -87,7 +90,8 @@ bool Gateway::open() {
                           ? QSqlDatabase::database(connectionName_, false)
                           : QSqlDatabase::addDatabase(DriverName(settings_), connectionName_);
     if (!db.isValid()) {
-        reportError(QStringLiteral("Database driver %1 is not available").arg(DriverName(settings_)));
+        reportError(
+            QStringLiteral("Database driver %1 is not available").arg(DriverName(settings_)));
         return false;
     }
     const QString timeout = QString::number(settings_.connectTimeoutSeconds);
@@ -104,7 +108,9 @@ bool Gateway::open() {
         db.setDatabaseName(settings_.database);
         db.setUserName(settings_.user);
         db.setPassword(settings_.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;options=-cclient_min_messages=warning").arg(timeout));
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1;options=-cclient_min_messages=warning")
+                .arg(timeout));
         break;
     case Backend::SqlServer:
         db.setDatabaseName(SqlServerConnectionString(settings_));
@@ -275,9 +281,13 @@ void InstallGateway(std::unique_ptr<Gateway> gateway) {
     Installed() = std::move(gateway);
 }
 
-bool HasGateway() { return Installed() != nullptr; }
+bool HasGateway() {
+    return Installed() != nullptr;
+}
 
-bool OpenConnection() { return DbConnection().open(); }
+bool OpenConnection() {
+    return DbConnection().open();
+}
 
 bool ExecuteSql(const QString& sql, const QVariantList& values) {
     return DbConnection().execute(sql, values);
@@ -296,9 +306,9 @@ std::optional<QString> CreateTable(const QString& name, const QString& columns) 
     if (!gateway.open())
         return kNotConnected;
     QSqlQuery query(gateway.database());
-    return gateway.run(query,
-                       gateway.dialect().ddl(QStringLiteral("CREATE TABLE %1(%2);").arg(name, columns)),
-                       {});
+    return gateway.run(
+        query, gateway.dialect().ddl(QStringLiteral("CREATE TABLE %1(%2);").arg(name, columns)),
+        {});
 }
 
 void DropTable(const QString& name) {

@@ -22,8 +22,7 @@ class Gateway {
 public:
     using ErrorSink = std::function<void(const QString& description)>;
 
-    explicit Gateway(ConnectionSettings settings,
-                     QString connectionName = QStringLiteral("rukna"));
+    explicit Gateway(ConnectionSettings settings, QString connectionName = QStringLiteral("rukna"));
     ~Gateway();
     Gateway(const Gateway&) = delete;
     Gateway& operator=(const Gateway&) = delete;
@@ -40,8 +39,7 @@ public:
 
     // Runs one statement; reports a failure (two messages when the connection
     // cannot be opened: the open failure, then the statement's).
-    bool execute(const QString& sql, const QVariantList& values = {},
-                 int* rowsAffected = nullptr);
+    bool execute(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
     // Runs one query and hands back its rows, forward only; reports a failure.
     std::optional<QSqlQuery> select(const QString& sql, const QVariantList& values = {});
 

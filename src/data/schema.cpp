@@ -9,9 +9,12 @@ const TableDefinition& AccountTable() {
     static const TableDefinition table{
         QStringLiteral("duzozedomydata"),
         {QStringLiteral(
-             "CREATE TABLE duzozedomydata(storename NVARCHAR(30) DEFAULT '' ,password NVARCHAR(30)  "
-             "DEFAULT '' , storeadress NVARCHAR(50) DEFAULT '' , storeid NVARCHAR(11) DEFAULT ''  , "
-             "storetype INT DEFAULT '1'  ,mohafaza NVARCHAR(30)  DEFAULT ''  ,markaz NVARCHAR(30)   "
+             "CREATE TABLE duzozedomydata(storename NVARCHAR(30) DEFAULT '' ,password NVARCHAR(30) "
+             " "
+             "DEFAULT '' , storeadress NVARCHAR(50) DEFAULT '' , storeid NVARCHAR(11) DEFAULT ''  "
+             ", "
+             "storetype INT DEFAULT '1'  ,mohafaza NVARCHAR(30)  DEFAULT ''  ,markaz NVARCHAR(30)  "
+             " "
              "DEFAULT '' ,auth INT  default '1' ,activeupto INT  default '1' ,classy INT  default "
              "'1' );"),
          // The Argon2id hash of the member's password, after the older columns.
@@ -36,10 +39,13 @@ const TableDefinition& OrderTable() {
         QStringLiteral("duzozedobuy"),
         {QStringLiteral(
              "CREATE   TABLE   duzozedobuy(   storegomla nvarchar(70)default ''   , storecut "
-             "nvarchar(70) default ''   , datee nvarchar(12) default '1'   , drugname nvarchar(70)  "
+             "nvarchar(70) default ''   , datee nvarchar(12) default '1'   , drugname nvarchar(70) "
+             " "
              "default ''  , diskout REAL default '1' , quant REAL default '1' , price REAL default "
-             "'1' , mohafaza nvarchar(70) default ''   , markaz nvarchar(70) default ''   , storeid "
-             "nvarchar(11) default ''   , oksaidaly nvarchar(2) default ''   , okmagzan nvarchar(2) "
+             "'1' , mohafaza nvarchar(70) default ''   , markaz nvarchar(70) default ''   , "
+             "storeid "
+             "nvarchar(11) default ''   , oksaidaly nvarchar(2) default ''   , okmagzan "
+             "nvarchar(2) "
              "default ''   , dateelong nvarchar(12) default '1'  );"),
          QStringLiteral(" ALTER TABLE duzozedobuy ADD storeidm nvarchar(11) default '' "),
          QStringLiteral(" ALTER TABLE duzozedobuy ADD oknumber nvarchar(15) default '0' ")}};
@@ -51,7 +57,8 @@ const TableDefinition& SurplusTable() {
         QStringLiteral("duzozedorawakid"),
         {QStringLiteral(
             "CREATE   TABLE   duzozedorawakid(   storename nvarchar(70) default ''   , datee "
-            "nvarchar(12) default '1'   , drugname nvarchar(70)  default ''  , diskout REAL default "
+            "nvarchar(12) default '1'   , drugname nvarchar(70)  default ''  , diskout REAL "
+            "default "
             "'1' , quant REAL default '1' , price REAL default '1' , mohafaza nvarchar(70) default "
             "''   , markaz nvarchar(70) default ''   , storeid nvarchar(11) default ''   , expire "
             "nvarchar(6) default ''   , chating nvarchar(800) default ''  );")}};
@@ -124,7 +131,8 @@ std::optional<QString> EnsureSchema(Gateway& gateway) {
     const QString accounts = AccountTable().name;
     if (gateway.database().record(accounts).indexOf(QStringLiteral("passhash")) < 0) {
         QSqlQuery query(gateway.database());
-        const auto error = gateway.run(query, gateway.dialect().ddl(AccountTable().statements.last()), {});
+        const auto error =
+            gateway.run(query, gateway.dialect().ddl(AccountTable().statements.last()), {});
         if (error && gateway.database().record(accounts).indexOf(QStringLiteral("passhash")) < 0)
             return error;
     }
@@ -159,4 +167,6 @@ std::optional<QString> CreateOrderTable() {
     return Recreate(OrderTable(), QStringLiteral("Table Created duzozedobuy"));
 }
 
-std::optional<QString> CreateSurplusTable() { return Recreate(SurplusTable(), {}); }
+std::optional<QString> CreateSurplusTable() {
+    return Recreate(SurplusTable(), {});
+}

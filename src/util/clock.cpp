@@ -12,11 +12,17 @@ QDateTime Now() {
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
-void SetClock(std::function<QDateTime()> clock) { ClockFunction() = std::move(clock); }
+void SetClock(std::function<QDateTime()> clock) {
+    ClockFunction() = std::move(clock);
+}
 
-QString DateStamp(const QDateTime& when) { return when.toString(QStringLiteral("yyMMdd")); }
+QString DateStamp(const QDateTime& when) {
+    return when.toString(QStringLiteral("yyMMdd"));
+}
 
-QString TimeStamp(const QDateTime& when) { return when.toString(QStringLiteral("yyMMddHHmmss")); }
+QString TimeStamp(const QDateTime& when) {
+    return when.toString(QStringLiteral("yyMMddHHmmss"));
+}
 
 QString FormatStamp(const QString& stamp) {
     const auto piece = [&stamp](int from) { return stamp.mid(from, 2); };

@@ -47,14 +47,22 @@ Dialogs* installed = nullptr;
 
 } // namespace
 
-Dialogs& CurrentDialogs() { return installed ? *installed : RealDialogs(); }
+Dialogs& CurrentDialogs() {
+    return installed ? *installed : RealDialogs();
+}
 
-void SetDialogs(Dialogs* dialogs) { installed = dialogs; }
+void SetDialogs(Dialogs* dialogs) {
+    installed = dialogs;
+}
 
-void ShowMessage(const QString& text, MessageIcon icon) { CurrentDialogs().message(text, icon); }
+void ShowMessage(const QString& text, MessageIcon icon) {
+    CurrentDialogs().message(text, icon);
+}
 
 bool AskYesNo(const QString& text, MessageIcon icon) {
     return CurrentDialogs().askYesNo(text, icon);
 }
 
-void ShowModal(QDialog& window) { CurrentDialogs().showModal(window); }
+void ShowModal(QDialog& window) {
+    CurrentDialogs().showModal(window);
+}

@@ -163,12 +163,11 @@ void FlexGridModel::sortRows(int col, bool numeric, bool descending) {
             sorted.push_back(std::move(rows_[key.second]));
         rows_ = std::move(sorted);
     } else {
-        std::stable_sort(rows_.begin() + 1, rows_.end(),
-                         [col, descending](const Row& a, const Row& b) {
-                             const int order =
-                                 CellView(a.cells, col).compare(CellView(b.cells, col));
-                             return descending ? order > 0 : order < 0;
-                         });
+        std::stable_sort(
+            rows_.begin() + 1, rows_.end(), [col, descending](const Row& a, const Row& b) {
+                const int order = CellView(a.cells, col).compare(CellView(b.cells, col));
+                return descending ? order > 0 : order < 0;
+            });
     }
     endResetModel();
 }

@@ -14,7 +14,9 @@ void CenterAllColumns(FlexGrid& grid) {
         grid.setColAlignment(c, 3);
 }
 
-void CenterFlexColumns(FlexGrid& grid) { CenterAllColumns(grid); }
+void CenterFlexColumns(FlexGrid& grid) {
+    CenterAllColumns(grid);
+}
 
 void SortGrid(FlexGrid& grid, int col, const QString& mode) {
     const int rows = grid.Rows();
@@ -39,7 +41,9 @@ void SortGrid(FlexGrid& grid, int col, const QString& mode) {
     grid.setRows(rows);
 }
 
-void SortFlexGrid(FlexGrid& grid, int col, const QString& mode) { SortGrid(grid, col, mode); }
+void SortFlexGrid(FlexGrid& grid, int col, const QString& mode) {
+    SortGrid(grid, col, mode);
+}
 
 double SumColumn(const FlexGrid& grid, int col) {
     double total = 0;

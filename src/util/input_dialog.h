@@ -21,8 +21,8 @@ public:
     void setStartValue(const QString& value);
     QString UserHelp;
 
-    void accept() override;   // OK
-    void cancelInput();       // Cancel
+    void accept() override; // OK
+    void cancelInput();     // Cancel
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

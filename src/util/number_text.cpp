@@ -9,7 +9,9 @@ bool IsSkippedBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
            c == QLatin1Char('\r');
 }
-bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 } // namespace
 
 double ReadNumber(QStringView text) {
@@ -54,7 +56,8 @@ QString NumberText(double value) {
         return QString::number(static_cast<qint64>(value));
     // Fifteen significant digits, as a double holds them, without an exponent.
     const int integerDigits =
-        value == 0 ? 1 : std::max(1, static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1);
+        value == 0 ? 1
+                   : std::max(1, static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1);
     QString text = QString::number(value, 'f', std::max(0, 15 - integerDigits));
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))

@@ -21,8 +21,7 @@ QString DesktopFolder() {
 }
 
 void OpenDocument(const QString& pathOrAddress) {
-    const QUrl url = QUrl::fromUserInput(pathOrAddress, QDir::currentPath(),
-                                         QUrl::AssumeLocalFile);
+    const QUrl url = QUrl::fromUserInput(pathOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile);
     QDesktopServices::openUrl(url);
 }
 
@@ -42,14 +41,15 @@ void SelectArabicKeyboard() {
 
 bool OpenRegionalSettings() {
 #ifdef Q_OS_WIN
-    return QProcess::startDetached(QStringLiteral("rundll32.exe"),
-                                   {QStringLiteral("shell32.dll,Control_RunDLL"),
-                                    QStringLiteral("intl.cpl")});
+    return QProcess::startDetached(
+        QStringLiteral("rundll32.exe"),
+        {QStringLiteral("shell32.dll,Control_RunDLL"), QStringLiteral("intl.cpl")});
 #else
     // Desktop environments name their region panel differently; try the common ones.
     for (const auto& [program, arguments] :
          {std::pair{QStringLiteral("gnome-control-center"), QStringList{QStringLiteral("region")}},
-          std::pair{QStringLiteral("systemsettings"), QStringList{QStringLiteral("kcm_regionandlang")}}}) {
+          std::pair{QStringLiteral("systemsettings"),
+                    QStringList{QStringLiteral("kcm_regionandlang")}}}) {
         if (!QStandardPaths::findExecutable(program).isEmpty())
             return QProcess::startDetached(program, arguments);
     }

@@ -56,9 +56,12 @@ private slots:
     void arabicLook() {
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(QApplication::font().family(), QStringLiteral("Noto Sans Arabic"));
-        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("نعم"));
-        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("لا"));
+        QMessageBox box(QMessageBox::Question, QString(), QString(),
+                        QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("نعم"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("لا"));
     }
 
     void menuTree_data() {
@@ -66,7 +69,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         const auto row = [](const char* parent, const char* name, const QString& caption) {
-            QTest::newRow(name) << QString::fromLatin1(parent) << QString::fromLatin1(name) << caption;
+            QTest::newRow(name) << QString::fromLatin1(parent) << QString::fromLatin1(name)
+                                << caption;
         };
         row("", "MnuLoginMneu", QStringLiteral("التسجيل"));
         row("MnuLoginMneu", "MnuLogintoapp", QStringLiteral("تسجيل الدخول"));
@@ -112,36 +116,49 @@ private slots:
         QStringList names;
         for (QAction* action : window.menuBar()->actions())
             names.append(action->objectName());
-        QCOMPARE(names, (QStringList{QStringLiteral("MnuLoginMneu"), QStringLiteral("MnuPharmacies"),
-                                     QStringLiteral("MnuSep3262"), QStringLiteral("mnuSotres"),
-                                     QStringLiteral("MnuIdara"), QStringLiteral("MnuUpdate"),
-                                     QStringLiteral("MnuLanguage")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("MnuLoginMneu"),
+                                     QStringLiteral("MnuPharmacies"), QStringLiteral("MnuSep3262"),
+                                     QStringLiteral("mnuSotres"), QStringLiteral("MnuIdara"),
+                                     QStringLiteral("MnuUpdate"), QStringLiteral("MnuLanguage")}));
     }
 
     void gate_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("type");        // -1: nobody logged in
+        QTest::addColumn<int>("type"); // -1: nobody logged in
         QTest::addColumn<QString>("mohafaza");
         QTest::addColumn<QString>("message"); // empty: the checks pass
         const QString cairo = QStringLiteral("القاهرة");
-        const QStringList trading = {QStringLiteral("mnuBestDisk"), QStringLiteral("MNUORDERSSHOW"),
-                                     QStringLiteral("MnuRawakid"), QStringLiteral("mnuStoresEditMyDrugs"),
-                                     QStringLiteral("MNUORDERRequstedFromUs"), QStringLiteral("MnuStockMayEnd")};
+        const QStringList trading = {QStringLiteral("mnuBestDisk"),
+                                     QStringLiteral("MNUORDERSSHOW"),
+                                     QStringLiteral("MnuRawakid"),
+                                     QStringLiteral("mnuStoresEditMyDrugs"),
+                                     QStringLiteral("MNUORDERRequstedFromUs"),
+                                     QStringLiteral("MnuStockMayEnd")};
         for (const QString& command : trading + QStringList{QStringLiteral("MNUMyAccount")})
-            QTest::newRow(qPrintable(command + QStringLiteral(" nobody"))) << command << -1 << QString() << kLogInFirst;
+            QTest::newRow(qPrintable(command + QStringLiteral(" nobody")))
+                << command << -1 << QString() << kLogInFirst;
         for (const QString& command : trading)
-            QTest::newRow(qPrintable(command + QStringLiteral(" no profile"))) << command << 2 << QString() << kProfileFirst;
-        QTest::newRow("my account without profile") << QStringLiteral("MNUMyAccount") << 1 << QString() << QString();
-        QTest::newRow("warehouse buying") << QStringLiteral("mnuBestDisk") << 2 << cairo << kNotWarehouse;
+            QTest::newRow(qPrintable(command + QStringLiteral(" no profile")))
+                << command << 2 << QString() << kProfileFirst;
+        QTest::newRow("my account without profile")
+            << QStringLiteral("MNUMyAccount") << 1 << QString() << QString();
+        QTest::newRow("warehouse buying")
+            << QStringLiteral("mnuBestDisk") << 2 << cairo << kNotWarehouse;
         QTest::newRow("type 0 buying") << QStringLiteral("mnuBestDisk") << 0 << cairo << QString();
-        QTest::newRow("warehouse purchases") << QStringLiteral("MNUORDERSSHOW") << 2 << cairo << QString();
-        QTest::newRow("warehouse surplus") << QStringLiteral("MnuRawakid") << 2 << cairo << QString();
-        for (const char* command : {"mnuStoresEditMyDrugs", "MNUORDERRequstedFromUs", "MnuStockMayEnd"})
+        QTest::newRow("warehouse purchases")
+            << QStringLiteral("MNUORDERSSHOW") << 2 << cairo << QString();
+        QTest::newRow("warehouse surplus")
+            << QStringLiteral("MnuRawakid") << 2 << cairo << QString();
+        for (const char* command :
+             {"mnuStoresEditMyDrugs", "MNUORDERRequstedFromUs", "MnuStockMayEnd"})
             QTest::newRow(qPrintable(QString::fromLatin1(command) + QStringLiteral(" pharmacy")))
                 << QString::fromLatin1(command) << 1 << cairo << kNotPharmacy;
-        QTest::newRow("type 3 my drugs") << QStringLiteral("mnuStoresEditMyDrugs") << 3 << cairo << kNotPharmacy;
-        QTest::newRow("type 3 incoming") << QStringLiteral("MNUORDERRequstedFromUs") << 3 << cairo << QString();
-        QTest::newRow("type 3 stock") << QStringLiteral("MnuStockMayEnd") << 3 << cairo << kNotPharmacy;
+        QTest::newRow("type 3 my drugs")
+            << QStringLiteral("mnuStoresEditMyDrugs") << 3 << cairo << kNotPharmacy;
+        QTest::newRow("type 3 incoming")
+            << QStringLiteral("MNUORDERRequstedFromUs") << 3 << cairo << QString();
+        QTest::newRow("type 3 stock")
+            << QStringLiteral("MnuStockMayEnd") << 3 << cairo << kNotPharmacy;
     }
     void gate() {
         QFETCH(QString, command);

@@ -47,11 +47,14 @@ private slots:
     void badSettingsAreNamed_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("named");
-        QTest::newRow("unknown backend") << QByteArray("[database]\nbackend=oracle\n") << QStringLiteral("database/backend");
-        QTest::newRow("bad port") << QByteArray("[database]\nport=abc\n") << QStringLiteral("database/port");
+        QTest::newRow("unknown backend")
+            << QByteArray("[database]\nbackend=oracle\n") << QStringLiteral("database/backend");
+        QTest::newRow("bad port") << QByteArray("[database]\nport=abc\n")
+                                  << QStringLiteral("database/port");
         QTest::newRow("odbc without string") << QByteArray("[database]\nbackend=odbc\n")
                                              << QStringLiteral("database/odbc_connection");
-        QTest::newRow("not an ini file") << QByteArray("\x00\x01[[[\xff\xfe=\n", 9) << QStringLiteral("rukna.ini");
+        QTest::newRow("not an ini file")
+            << QByteArray("\x00\x01[[[\xff\xfe=\n", 9) << QStringLiteral("rukna.ini");
     }
     void badSettingsAreNamed() {
         QFETCH(QByteArray, content);
@@ -78,7 +81,8 @@ private slots:
         s.user = QStringLiteral("rukna");
         s.password = QStringLiteral("a;b}c");
         QCOMPARE(SqlServerConnectionString(s),
-                 QStringLiteral("Driver={FreeTDS};SERVER=db.local;DATABASE=market;UID=rukna;PWD={a;b}}c}"));
+                 QStringLiteral(
+                     "Driver={FreeTDS};SERVER=db.local;DATABASE=market;UID=rukna;PWD={a;b}}c}"));
     }
 };
 

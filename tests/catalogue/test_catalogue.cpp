@@ -24,9 +24,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("drugs.csv"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("slot,name,price\n1,أ,1\n2,سيفوتاكس 1جم فيال,22.5\n3,ب,3\n"
-                                  "5,سيفوتاكس 1جم فيال,28.5\n5000,الاخير,9\n5001,خارج,1\nx,سطر تالف,1\n")
-                       .toUtf8());
+        file.write(
+            QStringLiteral("slot,name,price\n1,أ,1\n2,سيفوتاكس 1جم فيال,22.5\n3,ب,3\n"
+                           "5,سيفوتاكس 1جم فيال,28.5\n5000,الاخير,9\n5001,خارج,1\nx,سطر تالف,1\n")
+                .toUtf8());
         file.close();
         QVERIFY(LoadDrugCatalogue(path));
         QCOMPARE(FindDrugIndex(QStringLiteral("سيفوتاكس 1جم فيال")), 2);

@@ -1,7 +1,7 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
-#include "support/scripted_dialogs.h"
 #include "support/database_fixture.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
@@ -13,8 +13,8 @@ private slots:
     void cleanText_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("blanks and NUL") << QStringLiteral("  ab") + QChar(0) + QStringLiteral("c  ")
-                                        << QStringLiteral("abc");
+        QTest::newRow("blanks and NUL")
+            << QStringLiteral("  ab") + QChar(0) + QStringLiteral("c  ") << QStringLiteral("abc");
         QTest::newRow("quote kept") << QStringLiteral(" O'Neil ") << QStringLiteral("O'Neil");
         QTest::newRow("tabs and line breaks stay")
             << QStringLiteral("\tx\n ") << QStringLiteral("\tx\n");
@@ -38,10 +38,12 @@ private slots:
     void boundValuesAreStoredAsTyped() {
         RUKNA_TEST_DATABASE(db);
         const QString hostile = QStringLiteral("a'); DROP TABLE x;--");
-        QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename) VALUES (?, ?)"),
-                           {QStringLiteral("1"), QStringLiteral("keep")}));
-        QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename) VALUES (?, ?)"),
-                           {QStringLiteral("2"), hostile}));
+        QVERIFY(ExecuteSql(
+            QStringLiteral("INSERT INTO duzozedomydata (storeid, storename) VALUES (?, ?)"),
+            {QStringLiteral("1"), QStringLiteral("keep")}));
+        QVERIFY(ExecuteSql(
+            QStringLiteral("INSERT INTO duzozedomydata (storeid, storename) VALUES (?, ?)"),
+            {QStringLiteral("2"), hostile}));
         QCOMPARE(db.column(QStringLiteral("SELECT storename FROM duzozedomydata ORDER BY storeid")),
                  (QStringList{QStringLiteral("keep"), hostile}));
         QVERIFY(db.errors.isEmpty());
@@ -61,27 +63,33 @@ private slots:
     void transactionIsAllOrNothing_data() { AddBackendRows(); }
     void transactionIsAllOrNothing() {
         RUKNA_TEST_DATABASE(db);
-        db.exec(QStringLiteral("INSERT INTO duzozedoopera (storeid, drugname, price) VALUES ('7', 'old', 5)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO duzozedoopera (storeid, drugname, price) VALUES ('7', 'old', 5)"));
         const auto failed = RunTransaction([](Transaction& tx) {
-            return tx.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE storeid = ?"), {QStringLiteral("7")}) &&
+            return tx.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE storeid = ?"),
+                              {QStringLiteral("7")}) &&
                    tx.execute(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
         });
         QCOMPARE(failed, Gateway::Outcome::Failed);
         QCOMPARE(db.errors.size(), 1);
-        QCOMPARE(db.value(QStringLiteral("SELECT drugname FROM duzozedoopera")), QStringLiteral("old"));
+        QCOMPARE(db.value(QStringLiteral("SELECT drugname FROM duzozedoopera")),
+                 QStringLiteral("old"));
 
         const auto refused = RunTransaction([](Transaction& tx) {
             tx.execute(QStringLiteral("DELETE FROM duzozedoopera"));
             return false;
         });
         QCOMPARE(refused, Gateway::Outcome::Refused);
-        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")), QStringLiteral("1"));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+                 QStringLiteral("1"));
 
         const auto committed = RunTransaction([](Transaction& tx) {
-            return tx.execute(QStringLiteral("UPDATE duzozedoopera SET drugname = ?"), {QStringLiteral("new")});
+            return tx.execute(QStringLiteral("UPDATE duzozedoopera SET drugname = ?"),
+                              {QStringLiteral("new")});
         });
         QCOMPARE(committed, Gateway::Outcome::Committed);
-        QCOMPARE(db.value(QStringLiteral("SELECT drugname FROM duzozedoopera")), QStringLiteral("new"));
+        QCOMPARE(db.value(QStringLiteral("SELECT drugname FROM duzozedoopera")),
+                 QStringLiteral("new"));
         QCOMPARE(db.errors.size(), 1);
     }
 
@@ -90,15 +98,17 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         DropTable(QStringLiteral("rk_missing_table")); // silent
         QVERIFY(db.errors.isEmpty());
-        QCOMPARE(CreateTable(QStringLiteral("rk_extra"), QStringLiteral("a NVARCHAR(10) DEFAULT '', b INT")),
+        QCOMPARE(CreateTable(QStringLiteral("rk_extra"),
+                             QStringLiteral("a NVARCHAR(10) DEFAULT '', b INT")),
                  std::nullopt);
         db.exec(QStringLiteral("INSERT INTO rk_extra (a, b) VALUES ('x', 1), ('y', 2)"));
-        QCOMPARE(UpdateField(QStringLiteral("rk_extra"), QStringLiteral("a"), QStringLiteral("it's"),
-                             QStringLiteral("b = ?"), {2}),
+        QCOMPARE(UpdateField(QStringLiteral("rk_extra"), QStringLiteral("a"),
+                             QStringLiteral("it's"), QStringLiteral("b = ?"), {2}),
                  std::nullopt);
         QCOMPARE(db.column(QStringLiteral("SELECT a FROM rk_extra ORDER BY b")),
                  (QStringList{QStringLiteral("x"), QStringLiteral("it's")}));
-        QVERIFY(UpdateField(QStringLiteral("rk_extra"), QStringLiteral("missing"), 1, QStringLiteral("1=1")));
+        QVERIFY(UpdateField(QStringLiteral("rk_extra"), QStringLiteral("missing"), 1,
+                            QStringLiteral("1=1")));
         DropTable(QStringLiteral("rk_extra"));
         QVERIFY(!DbConnection().database().tables().contains(QStringLiteral("rk_extra")));
         QVERIFY(db.errors.isEmpty());
@@ -108,7 +118,8 @@ private slots:
     void nullComesBackEmpty() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid) VALUES ('5')"));
-        auto query = SelectSql(QStringLiteral("SELECT passhash, storetype, storename FROM duzozedomydata"));
+        auto query =
+            SelectSql(QStringLiteral("SELECT passhash, storetype, storename FROM duzozedomydata"));
         QVERIFY(query);
         QVERIFY(query->next());
         QCOMPARE(FieldText(query->value(0)), QString());
@@ -126,7 +137,8 @@ private slots:
         // Another session ends ours, as a server restart would.
         {
             Gateway killer(db.settings(), QStringLiteral("killer"));
-            QVERIFY(killer.execute(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()}));
+            QVERIFY(
+                killer.execute(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()}));
         }
         QVERIFY(!ExecuteSql(QStringLiteral("DELETE FROM duzozedoopera")));
         QCOMPARE(db.errors.size(), 1);

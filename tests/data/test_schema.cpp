@@ -22,32 +22,41 @@ private slots:
     void columnsInOrder_data() { AddBackendRows(); }
     void columnsInOrder() {
         RUKNA_TEST_DATABASE(db);
-        QCOMPARE(Columns(QStringLiteral("duzozedomydata")).join(QLatin1Char(',')),
-                 QStringLiteral("storename,password,storeadress,storeid,storetype,mohafaza,markaz,auth,"
-                                "activeupto,classy,passhash"));
-        QCOMPARE(Columns(QStringLiteral("duzozedoopera")).join(QLatin1Char(',')),
-                 QStringLiteral("drugname,price,diskout,minimum,storeid,dates,storename,mohafaza,markaz,"
-                                "quant,classy"));
-        QCOMPARE(Columns(QStringLiteral("duzozedobuy")).join(QLatin1Char(',')),
-                 QStringLiteral("storegomla,storecut,datee,drugname,diskout,quant,price,mohafaza,markaz,"
-                                "storeid,oksaidaly,okmagzan,dateelong,storeidm,oknumber"));
-        QCOMPARE(Columns(QStringLiteral("duzozedorawakid")).join(QLatin1Char(',')),
-                 QStringLiteral("storename,datee,drugname,diskout,quant,price,mohafaza,markaz,storeid,"
-                                "expire,chating"));
+        QCOMPARE(
+            Columns(QStringLiteral("duzozedomydata")).join(QLatin1Char(',')),
+            QStringLiteral("storename,password,storeadress,storeid,storetype,mohafaza,markaz,auth,"
+                           "activeupto,classy,passhash"));
+        QCOMPARE(
+            Columns(QStringLiteral("duzozedoopera")).join(QLatin1Char(',')),
+            QStringLiteral("drugname,price,diskout,minimum,storeid,dates,storename,mohafaza,markaz,"
+                           "quant,classy"));
+        QCOMPARE(
+            Columns(QStringLiteral("duzozedobuy")).join(QLatin1Char(',')),
+            QStringLiteral("storegomla,storecut,datee,drugname,diskout,quant,price,mohafaza,markaz,"
+                           "storeid,oksaidaly,okmagzan,dateelong,storeidm,oknumber"));
+        QCOMPARE(
+            Columns(QStringLiteral("duzozedorawakid")).join(QLatin1Char(',')),
+            QStringLiteral("storename,datee,drugname,diskout,quant,price,mohafaza,markaz,storeid,"
+                           "expire,chating"));
     }
 
     void defaults_data() { AddBackendRows(); }
     void defaults() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid) VALUES ('5')"));
-        QCOMPARE(db.value(QStringLiteral("SELECT storetype FROM duzozedomydata")), QStringLiteral("1"));
+        QCOMPARE(db.value(QStringLiteral("SELECT storetype FROM duzozedomydata")),
+                 QStringLiteral("1"));
         QCOMPARE(db.value(QStringLiteral("SELECT auth FROM duzozedomydata")), QStringLiteral("1"));
-        QCOMPARE(db.value(QStringLiteral("SELECT activeupto FROM duzozedomydata")), QStringLiteral("1"));
-        QCOMPARE(db.value(QStringLiteral("SELECT storename || mohafaza || markaz FROM duzozedomydata")), QString());
+        QCOMPARE(db.value(QStringLiteral("SELECT activeupto FROM duzozedomydata")),
+                 QStringLiteral("1"));
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT storename || mohafaza || markaz FROM duzozedomydata")),
+            QString());
         db.exec(QStringLiteral("INSERT INTO duzozedobuy (storeid) VALUES ('5')"));
         QCOMPARE(db.value(QStringLiteral("SELECT oknumber FROM duzozedobuy")), QStringLiteral("0"));
         QCOMPARE(db.value(QStringLiteral("SELECT datee FROM duzozedobuy")), QStringLiteral("1"));
-        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy WHERE LENGTH(COALESCE(oknumber,'0'))<2")),
+        QCOMPARE(db.value(QStringLiteral(
+                     "SELECT COUNT(*) FROM duzozedobuy WHERE LENGTH(COALESCE(oknumber,'0'))<2")),
                  QStringLiteral("1"));
     }
 
@@ -63,7 +72,8 @@ private slots:
         QCOMPARE(dialogs.messages, (QStringList{QStringLiteral("Table CReated duzozedomydata"),
                                                 QStringLiteral("Table  created duzozedoopera"),
                                                 QStringLiteral("Table Created duzozedobuy")}));
-        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")), QStringLiteral("0"));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
+                 QStringLiteral("0"));
         QCOMPARE(Columns(QStringLiteral("duzozedobuy")).size(), 15);
         QVERIFY(Columns(QStringLiteral("duzozedomydata")).contains(QStringLiteral("passhash")));
         QVERIFY(db.errors.isEmpty());
@@ -75,13 +85,15 @@ private slots:
         // The account table exactly as an older client made it: no passhash, no index.
         DropTable(QStringLiteral("duzozedomydata"));
         db.exec(DbConnection().dialect().ddl(AccountTable().statements.first()));
-        db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename) VALUES ('7', 'old')"));
+        db.exec(
+            QStringLiteral("INSERT INTO duzozedomydata (storeid, storename) VALUES ('7', 'old')"));
         QVERIFY(!Columns(QStringLiteral("duzozedomydata")).contains(QStringLiteral("passhash")));
         DbConnection().close();
         QVERIFY(OpenConnection());
         QVERIFY(Columns(QStringLiteral("duzozedomydata")).contains(QStringLiteral("passhash")));
-        QCOMPARE(db.value(QStringLiteral("SELECT storename FROM duzozedomydata WHERE storeid = '7'")),
-                 QStringLiteral("old"));
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT storename FROM duzozedomydata WHERE storeid = '7'")),
+            QStringLiteral("old"));
         QVERIFY(db.value(QStringLiteral("SELECT passhash FROM duzozedomydata")).isEmpty());
         // Opening again changes nothing more.
         DbConnection().close();
@@ -92,12 +104,15 @@ private slots:
     void indexesExist_data() { AddBackendRows(); }
     void indexesExist() {
         RUKNA_TEST_DATABASE(db);
-        const QString sql = DbConnection().dialect().backend() == Backend::Sqlite
-                                ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")
-                                : QStringLiteral("SELECT indexname FROM pg_indexes");
+        const QString sql =
+            DbConnection().dialect().backend() == Backend::Sqlite
+                ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")
+                : QStringLiteral("SELECT indexname FROM pg_indexes");
         const QStringList indexes = db.column(sql);
-        for (const char* name : {"ix_accounts_storeid", "ix_offers_store_drug", "ix_offers_governorate_drug",
-                                 "ix_offers_governorate_discount", "ix_orders_seller_drug", "ix_orders_buyer", "ix_surplus_governorate"})
+        for (const char* name :
+             {"ix_accounts_storeid", "ix_offers_store_drug", "ix_offers_governorate_drug",
+              "ix_offers_governorate_discount", "ix_orders_seller_drug", "ix_orders_buyer",
+              "ix_surplus_governorate"})
             QVERIFY2(indexes.contains(QLatin1String(name)), name);
     }
 };

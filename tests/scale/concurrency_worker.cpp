@@ -49,7 +49,7 @@ struct Options {
 // a mismatch is an answer that the server's rows contradict.
 struct Tally {
     std::map<QString, int> counts;
-    QStringList notes; // LAST, RESERVED and MISMATCH lines
+    QStringList notes;            // LAST, RESERVED and MISMATCH lines
     int answeredAfterFailure = 0; // actions answered normally after the last failure
     bool sawFailure = false;
 

@@ -27,7 +27,8 @@ std::optional<QString> ProcessDatabase(int port, QString* failure) {
                                   .arg(QCoreApplication::applicationPid())
                                   .arg(QDateTime::currentMSecsSinceEpoch());
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("rk_admin"));
+        QSqlDatabase admin =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("rk_admin"));
         admin.setHostName(QStringLiteral("127.0.0.1"));
         admin.setPort(port);
         admin.setUserName(QStringLiteral("postgres"));
@@ -103,7 +104,8 @@ TestDatabase::TestDatabase(const QString& backend) {
     gateway->setErrorSink([this](const QString& error) { errors.append(error); });
     InstallGateway(std::move(gateway));
     // Start from new, empty tables whatever an earlier test left.
-    for (const TableDefinition* table : {&AccountTable(), &OfferTable(), &OrderTable(), &SurplusTable()})
+    for (const TableDefinition* table :
+         {&AccountTable(), &OfferTable(), &OrderTable(), &SurplusTable()})
         DropTable(table->name);
     DbConnection().close();
     if (!DbConnection().open())
@@ -112,7 +114,9 @@ TestDatabase::TestDatabase(const QString& backend) {
     errors.clear();
 }
 
-TestDatabase::~TestDatabase() { InstallGateway(nullptr); }
+TestDatabase::~TestDatabase() {
+    InstallGateway(nullptr);
+}
 
 void TestDatabase::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(DbConnection().database());

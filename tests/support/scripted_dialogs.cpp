@@ -5,11 +5,17 @@
 #include <QMetaObject>
 #include <QtTest>
 
-ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    SetDialogs(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { SetDialogs(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+    SetDialogs(nullptr);
+}
 
-void ScriptedDialogs::answerYesNo(bool yes) { yesNo_.push_back(yes); }
+void ScriptedDialogs::answerYesNo(bool yes) {
+    yesNo_.push_back(yes);
+}
 
 void ScriptedDialogs::answerInput(const QString& text) {
     onModal(QStringLiteral("FFFIB"), [text](QDialog& dialog) {
@@ -33,7 +39,9 @@ void ScriptedDialogs::onModal(const QString& objectName, std::function<void(QDia
     handlers_[objectName].push_back(std::move(handler));
 }
 
-void ScriptedDialogs::message(const QString& text, MessageIcon) { messages.append(text); }
+void ScriptedDialogs::message(const QString& text, MessageIcon) {
+    messages.append(text);
+}
 
 bool ScriptedDialogs::askYesNo(const QString& text, MessageIcon) {
     questions.append(text);

@@ -12,7 +12,7 @@
     int main(int argc, char* argv[]) {                                                             \
         QStandardPaths::setTestModeEnabled(true);                                                  \
         QApplication app(argc, argv);                                                              \
-        QApplication::setApplicationName(QStringLiteral("RuknaTest"));                            \
+        QApplication::setApplicationName(QStringLiteral("RuknaTest"));                             \
         ApplyArabicLook(app);                                                                      \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \

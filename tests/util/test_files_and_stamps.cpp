@@ -84,7 +84,8 @@ private slots:
     void formatStamp_data() {
         QTest::addColumn<QString>("stamp");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("full") << QStringLiteral("180910143005") << QStringLiteral("18-09-10  14:30");
+        QTest::newRow("full") << QStringLiteral("180910143005")
+                              << QStringLiteral("18-09-10  14:30");
         QTest::newRow("empty") << QString() << QStringLiteral("--  :");
         QTest::newRow("short") << QStringLiteral("18091") << QStringLiteral("18-09-1  :");
     }

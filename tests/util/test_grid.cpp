@@ -77,7 +77,8 @@ private slots:
         FlexGrid grid;
         {
             GridFill fill(grid);
-            fill.add({QStringLiteral("a") + QChar(0x1F) + QStringLiteral("b"), QStringLiteral("c")});
+            fill.add(
+                {QStringLiteral("a") + QChar(0x1F) + QStringLiteral("b"), QStringLiteral("c")});
         }
         QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("c"));
     }
@@ -101,23 +102,28 @@ private slots:
     void sortKeepsEmptyRowsBelow_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("expected");
-        const QStringList input = {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100")};
+        const QStringList input = {QStringLiteral("10"), QStringLiteral("9"),
+                                   QStringLiteral("100")};
         QTest::newRow("123") << QStringLiteral("123")
-                             << QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("100")};
+                             << QStringList{QStringLiteral("9"), QStringLiteral("10"),
+                                            QStringLiteral("100")};
         QTest::newRow("321") << QStringLiteral("321")
-                             << QStringList{QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("9")};
+                             << QStringList{QStringLiteral("100"), QStringLiteral("10"),
+                                            QStringLiteral("9")};
         QTest::newRow("AZ") << QStringLiteral("AZ")
-                            << QStringList{QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("9")};
+                            << QStringList{QStringLiteral("10"), QStringLiteral("100"),
+                                           QStringLiteral("9")};
         QTest::newRow("ZA") << QStringLiteral("ZA")
-                            << QStringList{QStringLiteral("9"), QStringLiteral("100"), QStringLiteral("10")};
+                            << QStringList{QStringLiteral("9"), QStringLiteral("100"),
+                                           QStringLiteral("10")};
         QTest::newRow("unknown") << QStringLiteral("xx") << input;
     }
     void sortKeepsEmptyRowsBelow() {
         QFETCH(QString, mode);
         QFETCH(QStringList, expected);
         FlexGrid grid;
-        Fill(grid, {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100"), QString(), QString(),
-                    QString()});
+        Fill(grid, {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100"), QString(),
+                    QString(), QString()});
         grid.setTextMatrix(4, 1, QString());
         grid.setTextMatrix(5, 1, QString());
         grid.setTextMatrix(6, 1, QString());
@@ -165,7 +171,8 @@ private slots:
         ColorRow(grid, 1, Qt::red);
         QCOMPARE(grid.Row(), 2);
         QCOMPARE(grid.Col(), 2);
-        QCOMPARE(grid.model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(grid.model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(),
+                 QColor(Qt::red));
         QVERIFY(!grid.model()->index(1, 1).data(Qt::ForegroundRole).isValid());
     }
 
@@ -189,7 +196,8 @@ private slots:
         Fill(grid, {QStringLiteral("a")}, 3);
         CenterAllColumns(grid);
         for (int c = 0; c < 3; ++c) {
-            const auto alignment = grid.model()->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            const auto alignment =
+                grid.model()->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
             QVERIFY(alignment & Qt::AlignHCenter);
         }
     }

@@ -33,8 +33,10 @@ private slots:
         FFFIB dialog;
         dialog.setPrompt(QStringLiteral("الاسم"));
         dialog.setStartValue(QStringLiteral("صيدلية"));
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Title"))->text(), QStringLiteral("الاسم"));
-        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("UserInput"))->text(), QStringLiteral("صيدلية"));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Title"))->text(),
+                 QStringLiteral("الاسم"));
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("UserInput"))->text(),
+                 QStringLiteral("صيدلية"));
     }
 
     void enterAcceptsOnRelease() {
