@@ -3,6 +3,7 @@
 #include "app/app_look.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -12,7 +13,9 @@
     int main(int argc, char* argv[]) {                                                             \
         QStandardPaths::setTestModeEnabled(true);                                                  \
         QApplication app(argc, argv);                                                              \
-        QApplication::setApplicationName(QStringLiteral("RuknaTest"));                             \
+        /* Each test program its own folders: programs running side by side share no files. */     \
+        QApplication::setApplicationName(QStringLiteral("RuknaTest-") +                            \
+                                         QFileInfo(QString::fromLocal8Bit(argv[0])).baseName());   \
         ApplyArabicLook(app);                                                                      \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
