@@ -95,18 +95,29 @@ QString BadSetting(const QString& key, const QString& path) {
 
 std::optional<QString> LoadSettings() {
     const QString path = SettingsFilePath();
-    const bool firstRun = !QFileInfo::exists(path);
-    QSettings file(path, QSettings::IniFormat);
-    if (firstRun) {
+    if (!QFileInfo::exists(path)) {
+        QSettings file(path, QSettings::IniFormat);
         WriteDefaults(file);
         file.sync();
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    AppSettings settings;
+    if (auto problem = ReadSettingsFile(path, QStringLiteral("RUKNA_DB_PASSWORD"), settings))
+        return problem;
+    Settings() = settings;
+    return std::nullopt;
+}
+
+std::optional<QString> ReadSettingsFile(const QString& path, const QString& passwordVariable,
+                                        AppSettings& settings) {
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("ملف الاعدادات %1 غير موجود").arg(QDir::toNativeSeparators(path));
+    QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError || !LooksLikeIniFile(path))
         return QStringLiteral("ملف الاعدادات %1 تالف ولا يمكن قراءته")
             .arg(QDir::toNativeSeparators(path));
 
-    AppSettings settings;
+    settings = {};
     ConnectionSettings& c = settings.connection;
     const QString backendKey = QStringLiteral("database/backend");
     const auto backend =
@@ -120,8 +131,9 @@ std::optional<QString> LoadSettings() {
     c.server = file.value(QStringLiteral("database/server")).toString();
     c.database = file.value(QStringLiteral("database/name")).toString();
     c.user = file.value(QStringLiteral("database/user")).toString();
-    c.password = qEnvironmentVariableIsSet("RUKNA_DB_PASSWORD")
-                     ? qEnvironmentVariable("RUKNA_DB_PASSWORD")
+    const QByteArray passwordName = passwordVariable.toLocal8Bit();
+    c.password = qEnvironmentVariableIsSet(passwordName.constData())
+                     ? qEnvironmentVariable(passwordName.constData())
                      : file.value(QStringLiteral("database/password")).toString();
     c.odbcDriver =
         file.value(QStringLiteral("database/odbc_driver"), QStringLiteral("FreeTDS")).toString();
@@ -150,6 +162,5 @@ std::optional<QString> LoadSettings() {
     o.account = file.value(QStringLiteral("operator/account")).toString().trimmed();
     o.downloadPage = file.value(QStringLiteral("operator/download_page")).toString().trimmed();
     settings.catalogueFile = file.value(QStringLiteral("catalogue/file")).toString();
-    Settings() = settings;
     return std::nullopt;
 }

@@ -33,3 +33,9 @@ QString ConfigFolder();
 // it does not exist (readable by its owner only). RUKNA_DB_PASSWORD, when set,
 // gives the database password. The message naming the broken setting, if any.
 std::optional<QString> LoadSettings();
+
+// Reads a settings file of that form (a missing one is an error) into settings; the
+// environment variable passwordVariable, when set, gives the database password.
+// The message naming the broken setting, if any.
+std::optional<QString> ReadSettingsFile(const QString& path, const QString& passwordVariable,
+                                        AppSettings& settings);

@@ -23,14 +23,6 @@ QString DriverName(const ConnectionSettings& s) {
     return QStringLiteral("QODBC");
 }
 
-QString ErrorText(const QSqlError& error) {
-    const QString database = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
-    if (database.isEmpty())
-        return driver.isEmpty() ? QStringLiteral("Unknown database error") : driver;
-    return driver.isEmpty() ? database : driver + QLatin1Char('\n') + database;
-}
-
 // The hourglass while the connection opens, where there is a screen to show it on.
 class WaitCursor {
 public:
@@ -52,6 +44,14 @@ private:
 const QString kNotConnected = QStringLiteral("لا يوجد اتصال بقاعدة البيانات: لم يتم تنفيذ الامر");
 
 } // namespace
+
+QString ErrorText(const QSqlError& error) {
+    const QString database = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (database.isEmpty())
+        return driver.isEmpty() ? QStringLiteral("Unknown database error") : driver;
+    return driver.isEmpty() ? database : driver + QLatin1Char('\n') + database;
+}
 
 Gateway::Gateway(ConnectionSettings settings, QString connectionName)
     : settings_(std::move(settings)), connectionName_(std::move(connectionName)),
@@ -86,46 +86,55 @@ bool Gateway::open() {
     if (isOpen())
         return true;
     const WaitCursor wait;
-    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
-                          ? QSqlDatabase::database(connectionName_, false)
-                          : QSqlDatabase::addDatabase(DriverName(settings_), connectionName_);
-    if (!db.isValid()) {
-        reportError(
-            QStringLiteral("Database driver %1 is not available").arg(DriverName(settings_)));
+    if (const auto failure = OpenDatabaseConnection(settings_, connectionName_)) {
+        reportError(*failure);
         return false;
     }
-    const QString timeout = QString::number(settings_.connectTimeoutSeconds);
-    switch (settings_.backend) {
+    if (const auto failure = EnsureSchema(*this)) {
+        reportError(*failure);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> OpenDatabaseConnection(const ConnectionSettings& settings,
+                                              const QString& connectionName, bool readOnly) {
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(DriverName(settings), connectionName);
+    if (!db.isValid())
+        return QStringLiteral("Database driver %1 is not available").arg(DriverName(settings));
+    const QString timeout = QString::number(settings.connectTimeoutSeconds);
+    switch (settings.backend) {
     case Backend::Sqlite:
-        db.setDatabaseName(settings_.sqlitePath);
+        db.setDatabaseName(settings.sqlitePath);
         db.setConnectOptions(
-            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings_.busyTimeoutMilliseconds));
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings.busyTimeoutMilliseconds) +
+            (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         break;
     case Backend::Postgres:
-        db.setHostName(settings_.server);
-        if (settings_.port > 0)
-            db.setPort(settings_.port);
-        db.setDatabaseName(settings_.database);
-        db.setUserName(settings_.user);
-        db.setPassword(settings_.password);
+        db.setHostName(settings.server);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
         db.setConnectOptions(
             QStringLiteral("connect_timeout=%1;options=-cclient_min_messages=warning")
                 .arg(timeout));
         break;
     case Backend::SqlServer:
-        db.setDatabaseName(SqlServerConnectionString(settings_));
+        db.setDatabaseName(SqlServerConnectionString(settings));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=") + timeout);
         break;
     case Backend::Odbc:
-        db.setDatabaseName(settings_.odbcConnectionString);
+        db.setDatabaseName(settings.odbcConnectionString);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=") + timeout);
         break;
     }
-    if (!db.open()) {
-        reportError(ErrorText(db.lastError()));
-        return false;
-    }
-    if (settings_.backend == Backend::Sqlite) {
+    if (!db.open())
+        return ErrorText(db.lastError());
+    if (settings.backend == Backend::Sqlite && !readOnly) {
         // A write-ahead log lets readers go on while one client writes, and a commit
         // costs no flush to disk (checkpoints do): a price list sent block by block
         // no longer waits on the disk fifty times. A crash loses at most the last
@@ -134,11 +143,7 @@ bool Gateway::open() {
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
-    if (const auto failure = EnsureSchema(*this)) {
-        reportError(*failure);
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
 std::optional<QString> Gateway::run(QSqlQuery& query, const QString& sql,

@@ -4,6 +4,7 @@
 #include "data/dialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -75,6 +76,15 @@ private:
     Gateway& gateway_;
     std::optional<QString> error_;
 };
+
+// Opens a Qt SQL connection of that name to the database of the settings, leaving its
+// tables as they are (Gateway::open also brings the schema up to date). readOnly opens
+// a SQLite file read-only. The driver's error description on failure.
+std::optional<QString> OpenDatabaseConnection(const ConnectionSettings& settings,
+                                              const QString& connectionName, bool readOnly = false);
+
+// The driver's description of a failure, as the error sink shows it.
+QString ErrorText(const QSqlError& error);
 
 // The program-wide connection. Installing one replaces (and closes) the previous one.
 Gateway& DbConnection();
