@@ -1,4 +1,5 @@
 #include "app/app_look.h"
+#include "app/command_line.h"
 #include "app/form_main.h"
 #include "app/settings.h"
 #include "app/startup_probe.h"
@@ -7,27 +8,30 @@
 #include "util/dialogs.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Rukna"));
-    QApplication::setApplicationVersion(QStringLiteral("15"));
-    ApplyArabicLook(app);
+namespace {
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+} // namespace
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Render the main window into <file> and quit."), QStringLiteral("file"));
-    parser.addOption(screenshot);
-    const QCommandLineOption quitWhenShown(
-        QStringLiteral("quit-when-shown"),
-        QStringLiteral(
-            "Print \"shown\" once the main window has painted, then quit (start-up timing)."));
-    parser.addOption(quitWhenShown);
-    parser.process(app);
+int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Rukna"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RUKNA_VERSION));
+    // Read before the application object exists: --help, --version and mistakes
+    // need no display.
+    const ParsedCommandLine parsed = ParseCommandLine(Arguments(argc, argv));
+    if (!parsed.request)
+        return ReportCommandLine(parsed);
+    const CommandLine& request = *parsed.request;
+    UseSettingsFile(request.configFile);
+
+    QApplication app(argc, argv);
+    ApplyArabicLook(app);
 
     if (const auto problem = LoadSettings()) {
         ShowMessage(*problem, MessageIcon::Critical);
@@ -45,11 +49,11 @@ int main(int argc, char* argv[]) {
     }
 
     FormMain window;
-    if (parser.isSet(quitWhenShown))
+    if (request.quitWhenShown)
         new StartupProbe(window);
     window.show();
-    if (parser.isSet(screenshot)) {
-        const QString file = parser.value(screenshot);
+    if (!request.screenshotFile.isEmpty()) {
+        const QString file = request.screenshotFile;
         QTimer::singleShot(200, &window, [&window, file] {
             QApplication::exit(window.grab().save(file) ? 0 : 1);
         });
