@@ -41,7 +41,27 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("quit-when-shown"),
         QStringLiteral(
             "Print \"shown\" once the main window has painted, then quit (start-up timing)."));
-    parser.addOptions({help, version, config, screenshot, quitWhenShown});
+    const QCommandLineOption copyDatabase(
+        QStringLiteral("copy-database"),
+        QStringLiteral("Copy the marketplace from the database of --from to the database of "
+                       "--to (each a settings file with a [database] section; passwords also "
+                       "from RUKNA_DB_PASSWORD_FROM and RUKNA_DB_PASSWORD_TO), verify it and "
+                       "quit."));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("Settings file of the database to copy from."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("Settings file of the database to copy to."),
+                                QStringLiteral("file"));
+    const QCommandLineOption replace(
+        QStringLiteral("replace"),
+        QStringLiteral("With --copy-database: overwrite the rows the target already holds."));
+    const QCommandLineOption setupServer(
+        QStringLiteral("setup-server"),
+        QStringLiteral("With --copy-database: set up the server-enforced mode on the "
+                       "PostgreSQL target after the copy."));
+    parser.addOptions({help, version, config, screenshot, quitWhenShown, copyDatabase, from, to,
+                       replace, setupServer});
 
     const QString program =
         arguments.isEmpty() ? QStringLiteral("rukna") : QFileInfo(arguments.first()).fileName();
@@ -54,6 +74,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
     else if (parser.isSet(config) && parser.value(config).isEmpty())
         mistake = QStringLiteral("Empty file name after '--config'.");
+    else if (parser.isSet(copyDatabase) &&
+             (parser.value(from).isEmpty() || parser.value(to).isEmpty()))
+        mistake = QStringLiteral("'--copy-database' needs '--from SOURCE.ini' and '--to "
+                                 "TARGET.ini'.");
+    else if (!parser.isSet(copyDatabase) &&
+             (parser.isSet(from) || parser.isSet(to) || parser.isSet(replace)))
+        mistake = QStringLiteral("'--from', '--to' and '--replace' go with '--copy-database'.");
     if (!mistake.isEmpty()) {
         parsed.text = program + QStringLiteral(": ") + mistake + QStringLiteral("\n\n") +
                       UsageText(parser, program);
@@ -75,6 +102,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     request.configFile = parser.value(config);
     request.screenshotFile = parser.value(screenshot);
     request.quitWhenShown = parser.isSet(quitWhenShown);
+    request.copyDatabase = parser.isSet(copyDatabase);
+    request.copyFrom = parser.value(from);
+    request.copyTo = parser.value(to);
+    request.replace = parser.isSet(replace);
+    request.setupServer = parser.isSet(setupServer);
     parsed.request = request;
     return parsed;
 }

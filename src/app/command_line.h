@@ -9,6 +9,12 @@ struct CommandLine {
     QString configFile;     // --config: this settings file instead of the default one
     QString screenshotFile; // --screenshot: render the main window into this file and quit
     bool quitWhenShown = false;
+    // --copy-database --from SOURCE.ini --to TARGET.ini [--replace] [--setup-server]
+    bool copyDatabase = false;
+    QString copyFrom;
+    QString copyTo;
+    bool replace = false;
+    bool setupServer = false;
 };
 
 // The outcome of reading the command line: either the request to carry out, or a

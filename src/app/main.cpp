@@ -5,6 +5,7 @@
 #include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
 #include "data/gateway.h"
+#include "transfer/database_copy.h"
 #include "util/dialogs.h"
 
 #include <QApplication>
@@ -29,6 +30,12 @@ int main(int argc, char* argv[]) {
         return ReportCommandLine(parsed);
     const CommandLine& request = *parsed.request;
     UseSettingsFile(request.configFile);
+    if (request.copyDatabase) {
+        const QCoreApplication app(argc, argv);
+        return CopyDatabase(
+            {request.copyFrom, request.copyTo, request.replace, request.setupServer}, stdout,
+            stderr);
+    }
 
     QApplication app(argc, argv);
     ApplyArabicLook(app);

@@ -76,6 +76,19 @@ private slots:
         QCOMPARE(parsed.request->quitWhenShown, quitWhenShown);
     }
 
+    // The parts of the command line that ask for a copy.
+    void commandLine() {
+        const ParsedCommandLine parsed = ParseCommandLine(
+            {QStringLiteral("rukna"), QStringLiteral("--copy-database"), QStringLiteral("--from"),
+             QStringLiteral("a.ini"), QStringLiteral("--to=b b.ini"), QStringLiteral("--replace")});
+        QVERIFY2(parsed.request, qPrintable(parsed.text));
+        QVERIFY(parsed.request->copyDatabase);
+        QCOMPARE(parsed.request->copyFrom, QStringLiteral("a.ini"));
+        QCOMPARE(parsed.request->copyTo, QStringLiteral("b b.ini"));
+        QVERIFY(parsed.request->replace);
+        QVERIFY(!parsed.request->setupServer);
+    }
+
     // Each of these ends the program before any window: the text it prints and its code.
     void answersAndMistakes_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -97,6 +110,13 @@ private slots:
                                        << QStringLiteral("Missing value after '--config'");
         QTest::newRow("empty value") << QStringList{QStringLiteral("--config=")} << 2 << true
                                      << QStringLiteral("Empty file name after '--config'");
+        QTest::newRow("copy without a target")
+            << QStringList{QStringLiteral("--copy-database"), QStringLiteral("--from"),
+                           QStringLiteral("a.ini")}
+            << 2 << true << QStringLiteral("needs '--from SOURCE.ini' and '--to TARGET.ini'");
+        QTest::newRow("replace without a copy")
+            << QStringList{QStringLiteral("--replace")} << 2 << true
+            << QStringLiteral("go with '--copy-database'");
         QTest::newRow("stray argument") << QStringList{QStringLiteral("file.ini")} << 2 << true
                                         << QStringLiteral("Unexpected argument 'file.ini'");
     }

@@ -1,7 +1,10 @@
 #include "copy_fixture.h"
 #include "transfer/database_copy.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 #include <cstdio>
@@ -131,6 +134,62 @@ private slots:
                  qPrintable(run.err));
         QVERIFY(run.err.contains(QStringLiteral("Nothing was changed on the target")));
         QCOMPARE(fixture.rows(target), QStringList());
+    }
+
+    // The program killed in the middle of a copy (three tables written in its
+    // transaction, the fourth held up by this test's lock) leaves the target as it was,
+    // and the next run says that a copy did not finish.
+    void killedCopyLeavesTargetAsItWas() {
+        CopyFixture fixture;
+        REQUIRE_POSTGRES(fixture);
+        const QString origin = fixture.newDatabase(QStringLiteral("sqlite"));
+        const QString target = fixture.newDatabase(QStringLiteral("postgres"));
+        FillAwkwardMarketplace(fixture.connection(origin), 500);
+        for (const char* table :
+             {"duzozedomydata", "duzozedoopera", "duzozedobuy", "duzozedorawakid"})
+            fixture.exec(target, QStringLiteral("INSERT INTO %1 (storeid) VALUES ('777')")
+                                     .arg(QString::fromLatin1(table)));
+        const QStringList before = fixture.rows(target);
+
+        QSqlQuery hold(fixture.connection(target));
+        QVERIFY(hold.exec(QStringLiteral("BEGIN")));
+        QVERIFY(hold.exec(QStringLiteral("LOCK TABLE duzozedorawakid IN SHARE MODE")));
+        QProcess copy;
+        const QString log = fixture.folder().filePath(QStringLiteral("copy.log"));
+        copy.setStandardOutputFile(log);
+        copy.start(QStringLiteral(RUKNA_PROGRAM),
+                   {QStringLiteral("--copy-database"), QStringLiteral("--from"), origin,
+                    QStringLiteral("--to"), target, QStringLiteral("--replace")});
+        QVERIFY(copy.waitForStarted());
+        bool waiting = false;
+        const QDeadlineTimer deadline(120000);
+        while (!waiting && !deadline.hasExpired() && copy.state() == QProcess::Running) {
+            QTest::qWait(100);
+            QSqlQuery watch(fixture.connection(target));
+            QVERIFY(watch.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()")));
+            QVERIFY2(
+                watch.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                          "current_database() AND wait_event_type = 'Lock'")),
+                qPrintable(watch.lastError().text()));
+            waiting = watch.next() && watch.value(0).toInt() > 0;
+        }
+        QVERIFY2(waiting, qPrintable(QString::fromUtf8(copy.readAllStandardError())));
+        copy.kill();
+        QVERIFY(copy.waitForFinished());
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString said = QString::fromUtf8(logFile.readAll());
+        QVERIFY2(said.contains(QStringLiteral("duzozedobuy check")), qPrintable(said));
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+
+        QCOMPARE(fixture.rows(target), before);
+        const CopyRun again = Copy(origin, target, true);
+        COPY_OK(again);
+        QVERIFY2(again.out.contains(QStringLiteral("An earlier copy into this target did not "
+                                                   "finish")),
+                 qPrintable(again.out));
+        QCOMPARE(fixture.rows(target), fixture.rows(origin));
+        QVERIFY(!Copy(origin, target, true).out.contains(QStringLiteral("did not finish")));
     }
 
     // Mistakes that stop the copy before it touches anything.
