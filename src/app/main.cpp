@@ -1,5 +1,6 @@
 #include "app/app_look.h"
 #include "app/form_main.h"
+#include "app/server_setup_command.h"
 #include "app/settings.h"
 #include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
@@ -11,6 +12,9 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    // The server's set-up runs without a window, on a machine without a display too.
+    if (WantsServerSetup(argc, argv))
+        return RunServerSetupCommand(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rukna"));
     QApplication::setApplicationVersion(QStringLiteral("15"));
@@ -27,6 +31,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral(
             "Print \"shown\" once the main window has painted, then quit (start-up timing)."));
     parser.addOption(quitWhenShown);
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("setup-server"),
+        QStringLiteral("Set up the PostgreSQL database of the settings as a server-enforced "
+                       "marketplace, logged in as its owner; RUKNA_GUEST_PASSWORD gives the "
+                       "guest login its password. Prints the report and quits.")));
     parser.process(app);
 
     if (const auto problem = LoadSettings()) {
