@@ -5,23 +5,9 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <cstring>
-
-namespace {
-const char kOption[] = "--setup-server";
-} // namespace
-
-bool WantsServerSetup(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], kOption) == 0)
-            return true;
-    }
-    return false;
-}
 
 int RunServerSetupCommand(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Rukna"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (const auto problem = LoadSettings()) {

@@ -4,5 +4,4 @@
 // of the settings with the login there (the database owner's), prints the server's
 // report and returns the exit code. Needs no display. RUKNA_GUEST_PASSWORD, when set,
 // gives the guest login its password.
-bool WantsServerSetup(int argc, char* argv[]);
 int RunServerSetupCommand(int argc, char* argv[]);
