@@ -58,8 +58,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("With --copy-database: overwrite the rows the target already holds."));
     const QCommandLineOption setupServer(
         QStringLiteral("setup-server"),
-        QStringLiteral("With --copy-database: set up the server-enforced mode on the "
-                       "PostgreSQL target after the copy."));
+        QStringLiteral("Set up the PostgreSQL database of the settings as a server-enforced "
+                       "marketplace, logged in there as its owner (RUKNA_GUEST_PASSWORD gives "
+                       "the guest login its password); print the server's report and quit. With "
+                       "--copy-database: "
+                       "after the copy, on its target."));
     parser.addOptions({help, version, config, screenshot, quitWhenShown, copyDatabase, from, to,
                        replace, setupServer});
 

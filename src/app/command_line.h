@@ -14,7 +14,7 @@ struct CommandLine {
     QString copyFrom;
     QString copyTo;
     bool replace = false;
-    bool setupServer = false;
+    bool setupServer = false; // --setup-server: set up a server-enforced marketplace and quit
 };
 
 // The outcome of reading the command line: either the request to carry out, or a

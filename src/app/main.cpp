@@ -1,6 +1,7 @@
 #include "app/app_look.h"
 #include "app/command_line.h"
 #include "app/form_main.h"
+#include "app/server_setup_command.h"
 #include "app/settings.h"
 #include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
@@ -36,6 +37,9 @@ int main(int argc, char* argv[]) {
             {request.copyFrom, request.copyTo, request.replace, request.setupServer}, stdout,
             stderr);
     }
+    // The server's set-up runs without a window, on a machine without a display too.
+    if (request.setupServer)
+        return RunServerSetupCommand(argc, argv);
 
     QApplication app(argc, argv);
     ApplyArabicLook(app);

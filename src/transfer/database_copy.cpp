@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "data/gateway.h"
 #include "data/schema.h"
+#include "data/server_setup.h"
 #include "transfer/copy_journal.h"
 #include "transfer/copy_progress.h"
 #include "transfer/row_reader.h"
@@ -116,7 +117,7 @@ private:
     bool beginTargetTransaction();
     bool commitTarget();
     void rollbackTarget();
-    void adviseServerSetup() const;
+    int setUpServer();
     int failAfterBegin(const QString& text);
 
     const CopyRequest& request_;
@@ -330,12 +331,34 @@ QString Copier::firstDifference(const TablePlan& table) {
     return QStringLiteral("%1: the checksums differ").arg(table.name);
 }
 
-void Copier::adviseServerSetup() const {
-    if (!IsPostgres(to_.connection))
-        return;
-    say(QStringLiteral("To run this marketplace server-enforced (one login per member), set "
-                       "up the server next:\n  rukna --setup-server --config %1")
-            .arg(QFileInfo(request_.toFile).absoluteFilePath()));
+// A marketplace moved to PostgreSQL usually goes on server-enforced: set it up now
+// when asked, else say how.
+int Copier::setUpServer() {
+    if (to_.connection.backend != Backend::Postgres) {
+        if (request_.setupServer)
+            say(QStringLiteral("--setup-server: the target is not a PostgreSQL server; nothing "
+                               "was set up."));
+        return 0;
+    }
+    if (!request_.setupServer) {
+        say(QStringLiteral("To run this marketplace server-enforced (one login per member), "
+                           "set up the server next:\n  rukna --setup-server --config %1")
+                .arg(QFileInfo(request_.toFile).absoluteFilePath()));
+        return 0;
+    }
+    target_.reset();
+    const ServerSetupReport report =
+        SetupEnforcedServer(to_.connection, qEnvironmentVariable("RUKNA_GUEST_PASSWORD"));
+    if (report.applied) {
+        for (const QString& line : report.lines)
+            say(QStringLiteral("  ") + line);
+        say(QStringLiteral("The marketplace is server-enforced."));
+        return 0;
+    }
+    return problem(report.lines.join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                       QStringLiteral("The copy is in place, but the server's set-up failed; "
+                                      "nothing of the set-up was changed."),
+                   1);
 }
 
 int Copier::failAfterBegin(const QString& text) {
@@ -415,8 +438,7 @@ int Copier::run() {
         for (const TablePlan& table : tables_)
             Exec(target(), QStringLiteral("ANALYZE %1").arg(table.name));
     say(QStringLiteral("Copied and verified: every table of the target matches the source."));
-    adviseServerSetup();
-    return 0;
+    return setUpServer();
 }
 
 } // namespace

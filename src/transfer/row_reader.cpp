@@ -1,7 +1,8 @@
 #include "transfer/row_reader.h"
 
 #include "data/gateway.h"
-#include "transfer/postgres_handle.h"
+#include "data/libpq_handle.h"
+#include "transfer/postgres_error.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -238,7 +239,7 @@ private:
 
 std::unique_ptr<RowReader> ReadTable(const QSqlDatabase& db, const QString& table,
                                      const Columns& columns) {
-    if (PGconn* connection = PostgresHandle(db))
+    if (PGconn* connection = LibpqHandle(db))
         return std::make_unique<PostgresCopyReader>(connection, table, columns);
     return std::make_unique<QueryReader>(db, table, columns);
 }

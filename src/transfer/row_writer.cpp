@@ -1,7 +1,8 @@
 #include "transfer/row_writer.h"
 
 #include "data/gateway.h"
-#include "transfer/postgres_handle.h"
+#include "data/libpq_handle.h"
+#include "transfer/postgres_error.h"
 #include "transfer/row_reader.h"
 
 #include <QSqlQuery>
@@ -175,7 +176,7 @@ private:
 
 std::unique_ptr<RowWriter> WriteTable(const QSqlDatabase& db, const QString& table,
                                       const Columns& columns) {
-    if (PGconn* connection = PostgresHandle(db))
+    if (PGconn* connection = LibpqHandle(db))
         return std::make_unique<PostgresCopyWriter>(connection, table, columns);
     return std::make_unique<InsertWriter>(db, table, columns);
 }
