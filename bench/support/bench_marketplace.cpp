@@ -29,7 +29,9 @@ QString DataFolder() {
     return folder;
 }
 
-ConnectionSettings PostgresSettings(const QString& database) {
+} // namespace
+
+ConnectionSettings BenchPostgresSettings(const QString& database) {
     ConnectionSettings settings;
     settings.backend = Backend::Postgres;
     settings.server = QStringLiteral("127.0.0.1");
@@ -38,6 +40,8 @@ ConnectionSettings PostgresSettings(const QString& database) {
     settings.user = QStringLiteral("postgres");
     return settings;
 }
+
+namespace {
 
 MarketplaceOptions BenchOptions(const MarketplaceScale& scale) {
     MarketplaceOptions options;
@@ -67,7 +71,7 @@ bool Generate(const ConnectionSettings& settings, const MarketplaceScale& scale)
 class Maintenance {
 public:
     Maintenance() {
-        const ConnectionSettings settings = PostgresSettings(QStringLiteral("postgres"));
+        const ConnectionSettings settings = BenchPostgresSettings(QStringLiteral("postgres"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kName);
         db.setHostName(settings.server);
         db.setPort(settings.port);
@@ -102,20 +106,20 @@ private:
     inline static const QString kName = QStringLiteral("bench-maintenance");
 };
 
-bool Administer(const QStringList& statements) {
-    Maintenance maintenance;
-    for (const QString& statement : statements)
-        if (!maintenance.run(statement))
-            return false;
-    return true;
-}
-
 void UseDatabase(const ConnectionSettings& settings) {
     InstallGateway(std::make_unique<Gateway>(settings));
     DbConnection().setErrorSink(Say);
 }
 
 } // namespace
+
+bool AdministerPostgres(const QStringList& statements) {
+    Maintenance maintenance;
+    for (const QString& statement : statements)
+        if (!maintenance.run(statement))
+            return false;
+    return true;
+}
 
 QStringList BenchBackends() {
     QStringList backends{QStringLiteral("sqlite")};
@@ -144,7 +148,7 @@ BenchMarketplace::~BenchMarketplace() {
     if (workingCopy_.isEmpty())
         return;
     if (backend_ == QLatin1String("postgres"))
-        Administer({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(workingCopy_)});
+        AdministerPostgres({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(workingCopy_)});
     else
         QFile::remove(workingCopy_);
 }
@@ -187,18 +191,19 @@ bool BenchMarketplace::preparePostgres() {
         QStringLiteral("rukna_bench_%1_v%2").arg(scale_.name).arg(kGeneratorVersion);
     if (!Maintenance().exists(kept)) {
         const QString partial = kept + QStringLiteral("_partial");
-        if (!Administer({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(partial),
-                         QStringLiteral("CREATE DATABASE %1").arg(partial)}) ||
-            !Generate(PostgresSettings(partial), scale_) ||
-            !Administer({QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(partial, kept)}))
+        if (!AdministerPostgres({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(partial),
+                                 QStringLiteral("CREATE DATABASE %1").arg(partial)}) ||
+            !Generate(BenchPostgresSettings(partial), scale_) ||
+            !AdministerPostgres(
+                {QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(partial, kept)}))
             return false;
     }
     const QString copy =
         QStringLiteral("rukna_bench_work_%1").arg(QCoreApplication::applicationPid());
-    if (!Administer({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy),
-                     QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copy, kept)}))
+    if (!AdministerPostgres({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy),
+                             QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copy, kept)}))
         return false;
     workingCopy_ = copy;
-    UseDatabase(PostgresSettings(copy));
+    UseDatabase(BenchPostgresSettings(copy));
     return true;
 }

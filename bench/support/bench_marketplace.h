@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/connection_settings.h"
 #include "support/marketplace.h"
 
 #include <QString>
@@ -8,6 +9,12 @@
 // The backends a benchmark runs on: sqlite always, postgres when RUKNA_TEST_PG_PORT
 // names a server on 127.0.0.1 (user postgres, no password).
 QStringList BenchBackends();
+
+// Runs statements on the bench PostgreSQL server's maintenance database (creating and
+// dropping databases); false, with the reason on stderr, at the first failure.
+bool AdministerPostgres(const QStringList& statements);
+// The settings of a database on the bench PostgreSQL server.
+ConnectionSettings BenchPostgresSettings(const QString& database);
 
 // The scale of this run: RUKNA_BENCH_SCALE (demo, small, large), small when unset.
 MarketplaceScale BenchScale();
