@@ -1,9 +1,9 @@
-#include "app/app_look.h"
 #include "app/form_main.h"
-#include "app/settings.h"
 #include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
 #include "data/gateway.h"
+#include "session/app_look.h"
+#include "session/settings.h"
 #include "util/dialogs.h"
 
 #include <QApplication>
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
         LoadDrugCatalogue();
     }
 
-    FormMain window;
+    MainWindow window;
     if (parser.isSet(quitWhenShown))
         new StartupProbe(window);
     window.show();
