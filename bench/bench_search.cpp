@@ -141,7 +141,7 @@ bool BenchSearch(const QString& backend) {
     int listed = 0;
     CompareScenario(
         QStringLiteral("search"), backend, 30, [&] { listed = RunBare(sql, values); },
-        [&] { screen.SearchOffers(); });
+        [&] { screen.showMatchingOffers(); });
     Print(QStringLiteral("%1 offers listed; target at most 1.3x").arg(listed));
     return listed > 0;
 }
