@@ -31,6 +31,8 @@ int main(int argc, char* argv[]) {
     UseSettingsFile(request.configFile);
 
     QApplication app(argc, argv);
+    // The launcher's name, so that desktops show the window under its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.rukna.Rukna"));
     ApplyArabicLook(app);
 
     if (const auto problem = LoadSettings()) {
