@@ -636,11 +636,12 @@ DECLARE
     operators integer;
 BEGIN
     SELECT count(*), count(*) FILTER (WHERE r.rolcanlogin) INTO members, with_login
-        FROM pg_roles r WHERE r.rolname ~ '^rukna_m_[0-9]+$'
-          AND pg_has_role(r.rolname, 'rukna_member', 'MEMBER');
-    SELECT count(*) INTO operators FROM pg_auth_members m
-        JOIN pg_roles g ON g.oid = m.roleid WHERE g.rolname = 'rukna_operator';
-    RAISE NOTICE 'member roles: % (% can log in, % wait for a first password from the operator)',
+        FROM (SELECT DISTINCT storeid FROM public.duzozedomydata) a
+        JOIN pg_roles r ON r.rolname = rukna.member_role(a.storeid);
+    SELECT count(*) INTO operators FROM (SELECT DISTINCT storeid FROM public.duzozedomydata) a
+        WHERE pg_has_role(rukna.member_role(a.storeid), 'rukna_operator', 'MEMBER')
+          AND EXISTS (SELECT 1 FROM pg_roles WHERE rolname = rukna.member_role(a.storeid));
+    RAISE NOTICE 'accounts with a member role: % (% can log in, % wait for a first password from the operator)',
         members, with_login, members - with_login;
     RAISE NOTICE 'operators (members of rukna_operator): %', operators;
     IF operators = 0 THEN

@@ -41,7 +41,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("quit-when-shown"),
         QStringLiteral(
             "Print \"shown\" once the main window has painted, then quit (start-up timing)."));
-    parser.addOptions({help, version, config, screenshot, quitWhenShown});
+    const QCommandLineOption setupServer(
+        QStringLiteral("setup-server"),
+        QStringLiteral("Set up the PostgreSQL database of the settings as a server-enforced "
+                       "marketplace, logged in there as its owner (RUKNA_GUEST_PASSWORD gives "
+                       "the guest login its password); print the server's report and quit."));
+    parser.addOptions({help, version, config, screenshot, quitWhenShown, setupServer});
 
     const QString program =
         arguments.isEmpty() ? QStringLiteral("rukna") : QFileInfo(arguments.first()).fileName();
@@ -75,6 +80,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     request.configFile = parser.value(config);
     request.screenshotFile = parser.value(screenshot);
     request.quitWhenShown = parser.isSet(quitWhenShown);
+    request.setupServer = parser.isSet(setupServer);
     parsed.request = request;
     return parsed;
 }

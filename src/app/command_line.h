@@ -9,6 +9,7 @@ struct CommandLine {
     QString configFile;     // --config: this settings file instead of the default one
     QString screenshotFile; // --screenshot: render the main window into this file and quit
     bool quitWhenShown = false;
+    bool setupServer = false; // --setup-server: set up a server-enforced marketplace and quit
 };
 
 // The outcome of reading the command line: either the request to carry out, or a

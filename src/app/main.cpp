@@ -1,6 +1,7 @@
 #include "app/app_look.h"
 #include "app/command_line.h"
 #include "app/form_main.h"
+#include "app/server_setup_command.h"
 #include "app/settings.h"
 #include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
@@ -29,6 +30,9 @@ int main(int argc, char* argv[]) {
         return ReportCommandLine(parsed);
     const CommandLine& request = *parsed.request;
     UseSettingsFile(request.configFile);
+    // The server's set-up runs without a window, on a machine without a display too.
+    if (request.setupServer)
+        return RunServerSetupCommand(argc, argv);
 
     QApplication app(argc, argv);
     // The launcher's name, so that desktops show the window under its icon.

@@ -76,6 +76,16 @@ private slots:
         QCOMPARE(parsed.request->quitWhenShown, quitWhenShown);
     }
 
+    // The server's set-up is its own request, with the owner's settings file beside it.
+    void setupServer() {
+        const ParsedCommandLine parsed =
+            ParseCommandLine({QStringLiteral("rukna"), QStringLiteral("--setup-server"),
+                              QStringLiteral("--config"), QStringLiteral("owner.ini")});
+        QVERIFY2(parsed.request && parsed.request->setupServer, qPrintable(parsed.text));
+        QCOMPARE(parsed.request->configFile, QStringLiteral("owner.ini"));
+        QVERIFY(!ParseCommandLine({QStringLiteral("rukna")}).request->setupServer);
+    }
+
     // Each of these ends the program before any window: the text it prints and its code.
     void answersAndMistakes_data() {
         QTest::addColumn<QStringList>("arguments");

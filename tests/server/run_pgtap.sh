@@ -16,8 +16,11 @@ db="rk_tap_$$_$(date +%s)"
 owner="${db}_owner"
 psql_as() { local user=$1 database=$2; shift 2
   psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$RUKNA_TEST_PG_PORT" -U "$user" -d "$database" "$@"; }
+# Roles belong to the server: the members' roles of this run go with its database.
 cleanup() {
-  psql_as postgres postgres -c "DROP DATABASE IF EXISTS $db" -c "DROP ROLE IF EXISTS $owner" >/dev/null 2>&1 || true
+  psql_as postgres postgres -c "DROP DATABASE IF EXISTS $db" -c "DROP ROLE IF EXISTS $owner" \
+    -c "DO \$\$ DECLARE r text; BEGIN FOR r IN SELECT rolname FROM pg_roles WHERE rolname LIKE 'rukna_m_${prefix}%' LOOP EXECUTE format('DROP ROLE %I', r); END LOOP; END \$\$" \
+    >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 psql_as postgres postgres -c "CREATE ROLE $owner LOGIN CREATEROLE" -c "CREATE DATABASE $db OWNER $owner"
