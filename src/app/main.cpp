@@ -1,4 +1,6 @@
+#include "app/command_line.h"
 #include "app/form_main.h"
+#include "app/server_setup_command.h"
 #include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
 #include "data/gateway.h"
@@ -7,27 +9,35 @@
 #include "util/dialogs.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Rukna"));
-    QApplication::setApplicationVersion(QStringLiteral("15"));
-    ApplyArabicLook(app);
+namespace {
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+} // namespace
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Render the main window into <file> and quit."), QStringLiteral("file"));
-    parser.addOption(screenshot);
-    const QCommandLineOption quitWhenShown(
-        QStringLiteral("quit-when-shown"),
-        QStringLiteral(
-            "Print \"shown\" once the main window has painted, then quit (start-up timing)."));
-    parser.addOption(quitWhenShown);
-    parser.process(app);
+int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Rukna"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RUKNA_VERSION));
+    // Read before the application object exists: --help, --version and mistakes
+    // need no display.
+    const ParsedCommandLine parsed = ParseCommandLine(Arguments(argc, argv));
+    if (!parsed.request)
+        return ReportCommandLine(parsed);
+    const CommandLine& request = *parsed.request;
+    UseSettingsFile(request.configFile);
+    // The server's set-up runs without a window, on a machine without a display too.
+    if (request.setupServer)
+        return RunServerSetupCommand(argc, argv);
+
+    QApplication app(argc, argv);
+    // The launcher's name, so that desktops show the window under its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.rukna.Rukna"));
+    ApplyArabicLook(app);
 
     if (const auto problem = LoadSettings()) {
         ShowMessage(*problem, MessageIcon::Critical);
@@ -45,11 +55,11 @@ int main(int argc, char* argv[]) {
     }
 
     MainWindow window;
-    if (parser.isSet(quitWhenShown))
+    if (request.quitWhenShown)
         new StartupProbe(window);
     window.show();
-    if (parser.isSet(screenshot)) {
-        const QString file = parser.value(screenshot);
+    if (!request.screenshotFile.isEmpty()) {
+        const QString file = request.screenshotFile;
         QTimer::singleShot(200, &window, [&window, file] {
             QApplication::exit(window.grab().save(file) ? 0 : 1);
         });

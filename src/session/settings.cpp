@@ -12,7 +12,20 @@ AppSettings& Settings() {
     return settings;
 }
 
+namespace {
+QString& ChosenSettingsFile() {
+    static QString path;
+    return path;
+}
+} // namespace
+
+void UseSettingsFile(const QString& path) {
+    ChosenSettingsFile() = path;
+}
+
 QString SettingsFilePath() {
+    if (!ChosenSettingsFile().isEmpty())
+        return ChosenSettingsFile();
     const QString overridden = qEnvironmentVariable("RUKNA_CONFIG");
     if (!overridden.isEmpty())
         return overridden;

@@ -24,8 +24,11 @@ struct AppSettings {
 // The settings in force (those that LoadSettings read, or a test's).
 AppSettings& Settings();
 
-// The settings file: RUKNA_CONFIG when set, else rukna.ini in the user's config folder.
+// The settings file: the one chosen by UseSettingsFile, else RUKNA_CONFIG when set,
+// else rukna.ini in the user's config folder.
 QString SettingsFilePath();
+// Chooses the settings file (the command line's --config); empty: back to the default.
+void UseSettingsFile(const QString& path);
 // The folder of the program's own files (the saved login among them).
 QString ConfigFolder();
 
