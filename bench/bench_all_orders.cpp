@@ -35,7 +35,7 @@ bool BenchAllOrders(const QString& backend, int runs) {
     if (!market.ready())
         return false;
     qint64 textChars = 0;
-    std::unique_ptr<FormAllOrders> form;
+    std::unique_ptr<AllOrdersList> form;
     const OpeningComparison result = CompareOpening(
         QStringLiteral("all_orders"), backend, runs,
         [&textChars] { textChars = ReadAllOrdersBare(); }, form);

@@ -7,9 +7,9 @@
 // together) at most 1.3x the bare statements.
 // Scenarios incoming_open, incoming_new_orders, incoming_batches.
 // Usage: bench_incoming [lines of the warehouse, default 20000] [runs, default 5]
-#include "app/current_account.h"
 #include "fulfilment/form_my_order_in.h"
 #include "fulfilment_bench_data.h"
+#include "session/current_account.h"
 #include "support/bench_marketplace.h"
 #include "util/clickable_label.h"
 
@@ -103,7 +103,7 @@ bool BenchIncoming(const QString& backend, qint64 lines, int runs) {
                              QStringLiteral(", oknumber"));
     };
 
-    std::unique_ptr<FormMyOrderIn> form;
+    std::unique_ptr<IncomingOrders> form;
     const Comparison open =
         CompareOpening(QStringLiteral("incoming_open"), backend, runs, bareOpen, form);
     auto* newOrders = form->findChild<ClickableLabel*>(QStringLiteral("Label3"));

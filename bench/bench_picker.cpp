@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     const int keystrokes = std::max(2, argc > 1 ? QByteArray(argv[1]).toInt() : 200);
     FillCatalogue();
 
-    FFFDS picker;
+    DrugPicker picker;
     picker.show();
     auto* search = picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"));
     auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));

@@ -3,12 +3,12 @@
 // of the trading screen (query, reserved sums, grid fill, sort) against the bare
 // statement reading the same rows, on every bench backend; the query plan is printed to
 // show that the search and its reserved sums use indexes. Target: at most 1.3x.
-#include "app/app_look.h"
-#include "app/current_account.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "purchasing/form_compare_disc.h"
 #include "purchasing/offer_search.h"
+#include "session/app_look.h"
+#include "session/current_account.h"
 #include "support/bench_marketplace.h"
 #include "support/bench_report.h"
 
@@ -136,12 +136,12 @@ bool BenchSearch(const QString& backend) {
     CurrentAccount.storeid = kBenchPharmacy;
     CurrentAccount.storetype = 1;
     CurrentAccount.mohafaza = governorate;
-    FormCompareDisc screen;
+    DiscountSearch screen;
     screen.findChild<QLineEdit*>(QStringLiteral("TextSearchDrugs"))->setText(typed);
     int listed = 0;
     CompareScenario(
         QStringLiteral("search"), backend, 30, [&] { listed = RunBare(sql, values); },
-        [&] { screen.SearchOffers(); });
+        [&] { screen.showMatchingOffers(); });
     Print(QStringLiteral("%1 offers listed; target at most 1.3x").arg(listed));
     return listed > 0;
 }

@@ -1,8 +1,8 @@
 // The surplus board of a member's governorate: opening the window (query, grid fill,
 // padding and reservation colours) against the bare query reading the same rows as
 // text, on the bench marketplace (RUKNA_BENCH_SCALE). Usage: bench_surplus [runs, default 5]
-#include "app/current_account.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
 #include "support/bench_marketplace.h"
 #include "support/bench_report.h"
 #include "surplus/form_rwakid_me.h"
@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
                     static_cast<long long>(ReadBoardBare()));
         CompareScenario(
             QStringLiteral("surplus_board"), backend, runs, [] { ReadBoardBare(); },
-            [] { FormRwakidMe board; });
+            [] { SurplusBoard board; });
     }
     return 0;
 }

@@ -5,10 +5,10 @@
 // warehouse has no offers yet) and upload_replace (the daily case: its previous list is
 // there and gets replaced); both against the same floor, each round taking one of each.
 // Usage: bench_upload [rounds, default 5]
-#include "app/current_account.h"
 #include "data/gateway.h"
 #include "offers/price_list.h"
 #include "offers/price_list_upload.h"
+#include "session/current_account.h"
 #include "support/bench_marketplace.h"
 #include "support/bench_report.h"
 

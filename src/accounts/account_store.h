@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/current_account.h"
+#include "session/current_account.h"
 
 #include <QString>
 #include <optional>

@@ -17,7 +17,7 @@ namespace {
 constexpr int kMaximumPasswordLength = 128;
 } // namespace
 
-FormLogin::FormLogin(QWidget* parent) : QDialog(parent) {
+LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormLogin"));
     setWindowTitle(QStringLiteral("سجل دخولك"));
     setMinimumWidth(360);
@@ -35,9 +35,9 @@ FormLogin::FormLogin(QWidget* parent) : QDialog(parent) {
     textPassword_->setEchoMode(QLineEdit::Password);
     textPassword_->setMaxLength(kMaximumPasswordLength);
 
-    command2_ = MakeButtonLabel(QStringLiteral("Command2"), QStringLiteral("موافق"), this);
-    command2_->setMinimumSize(100, 32);
-    connect(command2_, &ClickableLabel::clicked, this, &FormLogin::logIn);
+    okButton_ = MakeButtonLabel(QStringLiteral("Command2"), QStringLiteral("موافق"), this);
+    okButton_->setMinimumSize(100, 32);
+    connect(okButton_, &ClickableLabel::clicked, this, &LoginDialog::logIn);
 
     for (QLineEdit* box : {textID_, textPassword_})
         box->installEventFilter(this);
@@ -47,21 +47,21 @@ FormLogin::FormLogin(QWidget* parent) : QDialog(parent) {
     layout->addWidget(textID_, 0, 1);
     layout->addWidget(labelPassword, 1, 0);
     layout->addWidget(textPassword_, 1, 1);
-    layout->addWidget(command2_, 2, 1, Qt::AlignLeft);
+    layout->addWidget(okButton_, 2, 1, Qt::AlignLeft);
     setTabOrder(textID_, textPassword_);
-    setTabOrder(textPassword_, command2_);
+    setTabOrder(textPassword_, okButton_);
 
     OPenLogin();
     (textID_->text().isEmpty() ? textID_ : textPassword_)->setFocus();
 }
 
-void FormLogin::OPenLogin() {
+void LoginDialog::OPenLogin() {
     textID_->setText(ReadSavedLogin());
 }
 
 // Enter logs in when the key is released: the confirmation dialog that the login may
 // open accepts on the release of Enter, and must not receive this key's release.
-bool FormLogin::eventFilter(QObject* watched, QEvent* event) {
+bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == textID_ || watched == textPassword_) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -74,7 +74,7 @@ bool FormLogin::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void FormLogin::logIn() {
+void LoginDialog::logIn() {
     const QString typed = textID_->text();
     const QString key = AccountKey(typed);
     if (key.isEmpty())
@@ -101,7 +101,7 @@ void FormLogin::logIn() {
         accept();
 }
 
-bool FormLogin::admit(const QString& key, const QString& password) {
+bool LoginDialog::admit(const QString& key, const QString& password) {
     const auto state = ReadPasswordState(key);
     if (!state)
         return false;
@@ -128,13 +128,13 @@ bool FormLogin::admit(const QString& key, const QString& password) {
     return check == LoginCheck::Admitted;
 }
 
-bool FormLogin::confirmNewPassword(const QString& password) {
+bool LoginDialog::confirmNewPassword(const QString& password) {
     if (password.size() < kMinimumPasswordLength) {
         ShowMessage(PasswordTooShortMessage(), MessageIcon::Exclamation);
         textPassword_->setFocus();
         return false;
     }
-    FFFIB confirm(this);
+    InputDialog confirm(this);
     confirm.setPrompt(QStringLiteral("اعد كتابة كلمة المرور للتاكيد"));
     if (auto* box = confirm.findChild<QLineEdit*>(QStringLiteral("UserInput")))
         box->setEchoMode(QLineEdit::Password);
@@ -153,9 +153,9 @@ bool FormLogin::confirmNewPassword(const QString& password) {
 }
 
 // While the server works the fields are disabled, and painted so before the wait.
-void FormLogin::setWorking(bool working) {
+void LoginDialog::setWorking(bool working) {
     for (QWidget* control : {static_cast<QWidget*>(textID_), static_cast<QWidget*>(textPassword_),
-                             static_cast<QWidget*>(command2_)})
+                             static_cast<QWidget*>(okButton_)})
         control->setEnabled(!working);
     if (working)
         QCoreApplication::processEvents();

@@ -8,10 +8,10 @@ class QLineEdit;
 // The login window: the user number and its password. A number without a password
 // yet (a new number, or an account made by an older client) gets the typed password,
 // confirmed once more; an account with a password admits only that password.
-class FormLogin : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FormLogin(QWidget* parent = nullptr);
+    explicit LoginDialog(QWidget* parent = nullptr);
 
     // Fills the user number from the saved login.
     void OPenLogin();
@@ -30,5 +30,5 @@ private:
 
     QLineEdit* textID_;
     QLineEdit* textPassword_;
-    ClickableLabel* command2_;
+    ClickableLabel* okButton_;
 };

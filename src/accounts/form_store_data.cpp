@@ -41,7 +41,7 @@ void ShowDoneIf(bool written) {
 
 } // namespace
 
-FormStoreData::FormStoreData(QWidget* parent) : QDialog(parent) {
+MemberAdministration::MemberAdministration(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormStoreData"));
     setWindowTitle(QStringLiteral("تعديل بيانات المخازن"));
     setWindowIcon(QIcon(QStringLiteral(":/rukna.png")));
@@ -56,7 +56,7 @@ FormStoreData::FormStoreData(QWidget* parent) : QDialog(parent) {
     grid_ = new FlexGrid(this);
     grid_->setObjectName(QStringLiteral("XXX"));
     connect(grid_, &FlexGrid::Click, this,
-            [this] { cmdMobile_->setText(grid_->TextMatrix(grid_->Row(), kNumberColumn)); });
+            [this] { numberButton_->setText(grid_->TextMatrix(grid_->Row(), kNumberColumn)); });
 
     const auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -65,22 +65,22 @@ FormStoreData::FormStoreData(QWidget* parent) : QDialog(parent) {
         return b;
     };
     // The selected account number; clicking it does nothing.
-    cmdMobile_ = button("CmdMobile", QString());
-    cmdMobile_->setMinimumWidth(130);
+    numberButton_ = button("CmdMobile", QString());
+    numberButton_->setMinimumWidth(130);
     QPushButton* type = button("Command1", QStringLiteral("تعديل التصنيف"));
     QPushButton* remove = button("CMDDelete", QStringLiteral("حذف"));
     QPushButton* name = button("CMDName", QStringLiteral("تغيير الاسم"));
     QPushButton* password = button("CMDPassword", QStringLiteral("تعيين كلمة مرور"));
     QPushButton* address = button("CMDAdress", QStringLiteral("تغيير العنوان"));
-    connect(type, &QPushButton::clicked, this, &FormStoreData::changeType);
-    connect(remove, &QPushButton::clicked, this, &FormStoreData::deleteMember);
-    connect(name, &QPushButton::clicked, this, &FormStoreData::changeName);
-    connect(password, &QPushButton::clicked, this, &FormStoreData::setPassword);
-    connect(address, &QPushButton::clicked, this, &FormStoreData::changeAddress);
+    connect(type, &QPushButton::clicked, this, &MemberAdministration::changeType);
+    connect(remove, &QPushButton::clicked, this, &MemberAdministration::deleteMember);
+    connect(name, &QPushButton::clicked, this, &MemberAdministration::changeName);
+    connect(password, &QPushButton::clicked, this, &MemberAdministration::setPassword);
+    connect(address, &QPushButton::clicked, this, &MemberAdministration::changeAddress);
 
     // Right to left: the selection stands rightmost, the address button leftmost.
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdMobile_, type, remove, name, password, address})
+    for (QPushButton* b : {numberButton_, type, remove, name, password, address})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -90,7 +90,7 @@ FormStoreData::FormStoreData(QWidget* parent) : QDialog(parent) {
     load();
 }
 
-void FormStoreData::load() {
+void MemberAdministration::load() {
     grid_->setRows(1);
     grid_->setCols(6);
     const QStringList headers{QStringLiteral("الاسم"),    QStringLiteral("المحمول"),
@@ -109,16 +109,16 @@ void FormStoreData::load() {
 
 // The account number of the row clicked last, when it is a mobile number; every
 // change is keyed by it and does nothing without it.
-QString FormStoreData::selectedNumber() const {
-    const QString number = cmdMobile_->text();
+QString MemberAdministration::selectedNumber() const {
+    const QString number = numberButton_->text();
     return IsMobileNumber(number) ? number : QString();
 }
 
-QString FormStoreData::currentCell(int col) const {
+QString MemberAdministration::currentCell(int col) const {
     return CleanText(grid_->TextMatrix(grid_->Row(), col));
 }
 
-void FormStoreData::changeName() {
+void MemberAdministration::changeName() {
     const QString number = selectedNumber();
     if (number.isEmpty())
         return;
@@ -131,7 +131,7 @@ void FormStoreData::changeName() {
     ShowDoneIf(MemberStore::Rename(number, name));
 }
 
-void FormStoreData::changeAddress() {
+void MemberAdministration::changeAddress() {
     const QString number = selectedNumber();
     if (number.isEmpty())
         return;
@@ -148,7 +148,7 @@ void FormStoreData::changeAddress() {
     ShowDoneIf(MemberStore::ChangeAddress(number, address));
 }
 
-void FormStoreData::changeType() {
+void MemberAdministration::changeType() {
     const QString number = selectedNumber();
     if (number.isEmpty())
         return;
@@ -163,7 +163,7 @@ void FormStoreData::changeType() {
     ShowDoneIf(MemberStore::ChangeType(number, static_cast<int>(type)));
 }
 
-void FormStoreData::deleteMember() {
+void MemberAdministration::deleteMember() {
     const QString number = selectedNumber();
     if (number.isEmpty())
         return;
@@ -174,7 +174,7 @@ void FormStoreData::deleteMember() {
     MemberStore::Delete(number);
 }
 
-void FormStoreData::setPassword() {
+void MemberAdministration::setPassword() {
     const QString number = selectedNumber();
     if (number.isEmpty())
         return;

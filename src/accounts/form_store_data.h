@@ -8,10 +8,10 @@ class QPushButton;
 // The operator's list of every member account, where a member's name, address, type
 // or password is changed, or the account deleted. The list is read once when the
 // window opens; changes are written at once but show only when it is reopened.
-class FormStoreData : public QDialog {
+class MemberAdministration : public QDialog {
     Q_OBJECT
 public:
-    explicit FormStoreData(QWidget* parent = nullptr);
+    explicit MemberAdministration(QWidget* parent = nullptr);
 
     void load();
 
@@ -25,5 +25,5 @@ private:
     void setPassword();
 
     FlexGrid* grid_;
-    QPushButton* cmdMobile_;
+    QPushButton* numberButton_;
 };

@@ -24,7 +24,7 @@ void MakeWhiteField(QLabel* label) {
 }
 } // namespace
 
-FormStoreEdit::FormStoreEdit(const QString& storeId, QWidget* parent)
+ProfileEditor::ProfileEditor(const QString& storeId, QWidget* parent)
     : QDialog(parent), InnerStorId(storeId) {
     setObjectName(QStringLiteral("FormStoreEdit"));
     setWindowTitle(QStringLiteral("تعديل بيانات المخزن"));
@@ -37,7 +37,7 @@ FormStoreEdit::FormStoreEdit(const QString& storeId, QWidget* parent)
     lllMohafaza_ = new ClickableLabel(QString(), this);
     lllMohafaza_->setObjectName(QStringLiteral("LLLMohafaza"));
     MakeWhiteField(lllMohafaza_);
-    connect(lllMohafaza_, &ClickableLabel::clicked, this, &FormStoreEdit::chooseGovernorate);
+    connect(lllMohafaza_, &ClickableLabel::clicked, this, &ProfileEditor::chooseGovernorate);
 
     lllMarkaz_ = new QLabel(this);
     lllMarkaz_->setObjectName(QStringLiteral("LLLMarkaz"));
@@ -51,7 +51,7 @@ FormStoreEdit::FormStoreEdit(const QString& storeId, QWidget* parent)
     auto* command1 = new QPushButton(QStringLiteral("حفظ"), this);
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setAutoDefault(false);
-    connect(command1, &QPushButton::clicked, this, &FormStoreEdit::save);
+    connect(command1, &QPushButton::clicked, this, &ProfileEditor::save);
 
     // Right to left: each caption stands to the right of its field.
     auto* fields = new QFormLayout;
@@ -69,7 +69,7 @@ FormStoreEdit::FormStoreEdit(const QString& storeId, QWidget* parent)
     load();
 }
 
-void FormStoreEdit::load() {
+void ProfileEditor::load() {
     const QString key = AccountKey(InnerStorId);
     if (key.isEmpty())
         return;
@@ -89,14 +89,14 @@ void FormStoreEdit::load() {
     lllMarkaz_->setEnabled(profile->markaz.isEmpty());
 }
 
-void FormStoreEdit::chooseGovernorate() {
-    FFFMHFZ picker(this);
+void ProfileEditor::chooseGovernorate() {
+    GovernoratePicker picker(this);
     ShowModal(picker);
     lllMarkaz_->setText(PickedMarkaz);
     lllMohafaza_->setText(PickedMohafaza);
 }
 
-void FormStoreEdit::save() {
+void ProfileEditor::save() {
     const Profile profile{textName_->text(), lllMohafaza_->text(), lllMarkaz_->text(),
                           textAdress_->text()};
     if (const auto refusal = ProfileRefusal(profile)) {

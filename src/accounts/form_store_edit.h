@@ -10,11 +10,11 @@ class QLineEdit;
 // The member's own profile: name, governorate and district (chosen in the picker) and
 // the rest of the address. Name, governorate and district are written once: a field
 // that holds a value is locked on every later opening; the address stays editable.
-class FormStoreEdit : public QDialog {
+class ProfileEditor : public QDialog {
     Q_OBJECT
 public:
     // Opens the profile of the account storeId (the logged-in account's storeid).
-    explicit FormStoreEdit(const QString& storeId, QWidget* parent = nullptr);
+    explicit ProfileEditor(const QString& storeId, QWidget* parent = nullptr);
 
     // The account whose profile this window edits.
     QString InnerStorId;

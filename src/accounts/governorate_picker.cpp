@@ -46,32 +46,32 @@ QWidget* Panel(const QString& name, const QRect& geometry, QWidget* parent) {
 
 } // namespace
 
-FFFMHFZ::FFFMHFZ(QWidget* parent) : QDialog(parent) {
+GovernoratePicker::GovernoratePicker(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FFFMHFZ"));
     setWindowTitle(QString());
     setFixedSize(TwipRect(0, 0, 10050, 6450).size());
 
     QWidget* p2 = Panel(QStringLiteral("P2"), TwipRect(60, 75, 2640, 6255), this);
-    list1_ = new QListWidget(p2);
-    list1_->setObjectName(QStringLiteral("List1"));
-    list1_->setGeometry(TwipRect(135, 120, 2355, 5970));
-    list1_->setSortingEnabled(false); // districts in the order of the reference table
-    list1_->setFont(MapFont(14.25));
-    QPalette listPalette = list1_->palette();
+    districts_ = new QListWidget(p2);
+    districts_->setObjectName(QStringLiteral("List1"));
+    districts_->setGeometry(TwipRect(135, 120, 2355, 5970));
+    districts_->setSortingEnabled(false); // districts in the order of the reference table
+    districts_->setFont(MapFont(14.25));
+    QPalette listPalette = districts_->palette();
     listPalette.setColor(QPalette::Base, QColor(128, 255, 128));
     listPalette.setColor(QPalette::Text, QColor(0, 64, 0));
-    list1_->setPalette(listPalette);
-    list1_->installEventFilter(this);
-    connect(list1_, &QListWidget::itemClicked, this, &FFFMHFZ::pick);
+    districts_->setPalette(listPalette);
+    districts_->installEventFilter(this);
+    connect(districts_, &QListWidget::itemClicked, this, &GovernoratePicker::pick);
 
-    p1_ = Panel(QStringLiteral("P1"), TwipRect(2925, 75, 7185, 6255), this);
-    p1_->setMouseTracking(true);
-    p1_->installEventFilter(this);
+    map_ = Panel(QStringLiteral("P1"), TwipRect(2925, 75, 7185, 6255), this);
+    map_->setMouseTracking(true);
+    map_->installEventFilter(this);
 
     const std::vector<Governorate>& governorates = Governorates();
     for (int i = 0; i < int(governorates.size()); ++i) {
         const Governorate& governorate = governorates[i];
-        auto* label = new ClickableLabel(governorate.caption, p1_);
+        auto* label = new ClickableLabel(governorate.caption, map_);
         label->setObjectName(QStringLiteral("CMCH_%1").arg(i));
         label->setGeometry(TwipRect(governorate.left, governorate.top, 1245, 390));
         label->setFont(MapFont(kLabelPoints));
@@ -88,14 +88,14 @@ FFFMHFZ::FFFMHFZ(QWidget* parent) : QDialog(parent) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void FFFMHFZ::chooseGovernorate(int index) {
+void GovernoratePicker::chooseGovernorate(int index) {
     const Governorate& governorate = Governorates().at(index);
     listGovernorate_ = governorate.caption;
-    list1_->clear();
-    list1_->addItems(governorate.districts);
+    districts_->clear();
+    districts_->addItems(governorate.districts);
 }
 
-void FFFMHFZ::pick(const QListWidgetItem* item) {
+void GovernoratePicker::pick(const QListWidgetItem* item) {
     if (!item)
         return;
     PickedMohafaza = listGovernorate_;
@@ -103,7 +103,7 @@ void FFFMHFZ::pick(const QListWidgetItem* item) {
     accept();
 }
 
-void FFFMHFZ::setHoverLabel(const ClickableLabel* hovered) {
+void GovernoratePicker::setHoverLabel(const ClickableLabel* hovered) {
     if (hovered == hovered_)
         return;
     hovered_ = hovered;
@@ -111,19 +111,19 @@ void FFFMHFZ::setHoverLabel(const ClickableLabel* hovered) {
         label->setFont(MapFont(label == hovered ? kHoverPoints : kLabelPoints));
 }
 
-bool FFFMHFZ::eventFilter(QObject* watched, QEvent* event) {
+bool GovernoratePicker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        if (watched == p1_) {
+        if (watched == map_) {
             setHoverLabel(nullptr);
         } else if (auto* label = qobject_cast<ClickableLabel*>(watched)) {
             setHoverLabel(label);
             return true; // the map under the label must not take the move as its own
         }
-    } else if (watched == list1_ && event->type() == QEvent::KeyPress) {
+    } else if (watched == districts_ && event->type() == QEvent::KeyPress) {
         // Enter on a district picks it, as a click does.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            pick(list1_->currentItem());
+            pick(districts_->currentItem());
             return true;
         }
     }

@@ -15,10 +15,10 @@ extern QString PickedMarkaz;
 
 // The governorate and district picker: a map of the 27 governorates; a click on one
 // lists its districts, a click on a district completes the pick and closes the window.
-class FFFMHFZ : public QDialog {
+class GovernoratePicker : public QDialog {
     Q_OBJECT
 public:
-    explicit FFFMHFZ(QWidget* parent = nullptr);
+    explicit GovernoratePicker(QWidget* parent = nullptr);
 
     // Lists the districts of governorate i (a click on its label).
     void chooseGovernorate(int index);
@@ -33,8 +33,8 @@ private:
     // Every label at its normal size, then the one under the pointer (if any) larger.
     void setHoverLabel(const ClickableLabel* hovered);
 
-    QWidget* p1_;
-    QListWidget* list1_;
+    QWidget* map_;
+    QListWidget* districts_;
     std::vector<ClickableLabel*> labels_;
     const ClickableLabel* hovered_ = nullptr; // the enlarged label, if any
     QString listGovernorate_;

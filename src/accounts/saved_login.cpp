@@ -1,7 +1,7 @@
 #include "accounts/saved_login.h"
 
-#include "app/settings.h"
 #include "data/field_text.h"
+#include "session/settings.h"
 #include "util/text_files.h"
 
 QString SavedLoginPath() {

@@ -5,17 +5,17 @@
 class QLabel;
 
 // The program's main window: the background picture and the menu of every screen.
-class FormMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit FormMain(QWidget* parent = nullptr);
+    explicit MainWindow(QWidget* parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
-                        void (FormMain::*slot)());
+                        void (MainWindow::*slot)());
     void buildMenus();
 
     void openLogin();
@@ -34,5 +34,5 @@ private:
     void downloadLatest();
     void correctUnreadableLetters();
 
-    QLabel* image1_;
+    QLabel* background_;
 };

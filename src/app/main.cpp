@@ -1,11 +1,11 @@
-#include "app/app_look.h"
 #include "app/command_line.h"
 #include "app/form_main.h"
 #include "app/server_setup_command.h"
-#include "app/settings.h"
 #include "app/startup_probe.h"
 #include "catalogue/drug_catalogue.h"
 #include "data/gateway.h"
+#include "session/app_look.h"
+#include "session/settings.h"
 #include "transfer/database_copy.h"
 #include "util/dialogs.h"
 
@@ -42,6 +42,8 @@ int main(int argc, char* argv[]) {
         return RunServerSetupCommand(argc, argv);
 
     QApplication app(argc, argv);
+    // The launcher's name, so that desktops show the window under its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.rukna.Rukna"));
     ApplyArabicLook(app);
 
     if (const auto problem = LoadSettings()) {
@@ -59,7 +61,7 @@ int main(int argc, char* argv[]) {
         LoadDrugCatalogue();
     }
 
-    FormMain window;
+    MainWindow window;
     if (request.quitWhenShown)
         new StartupProbe(window);
     window.show();

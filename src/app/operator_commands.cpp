@@ -1,12 +1,12 @@
 #include "app/operator_commands.h"
 
 #include "accounts/form_store_data.h"
-#include "app/current_account.h"
-#include "app/settings.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "data/schema.h"
 #include "fulfilment/form_all_orders.h"
+#include "session/current_account.h"
+#include "session/settings.h"
 #include "util/clock.h"
 #include "util/dialogs.h"
 #include "util/input_dialog.h"
@@ -69,7 +69,7 @@ void ClearTrade() {
 void AllOrdersCommand(QWidget* parent) {
     if (!AskOperatorCode(QString(), Settings().operators.allOrdersCode))
         return;
-    FormAllOrders screen(parent);
+    AllOrdersList screen(parent);
     ShowModal(screen);
 }
 
@@ -83,7 +83,7 @@ void OpenMemberAdministration(QWidget* parent) {
         ShowMessage(QStringLiteral("لا تمتلك الصلاحيات"));
         return;
     }
-    FormStoreData screen(parent);
+    MemberAdministration screen(parent);
     ShowModal(screen);
 }
 

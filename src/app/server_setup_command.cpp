@@ -1,6 +1,6 @@
 #include "app/server_setup_command.h"
 
-#include "app/settings.h"
+#include "session/settings.h"
 #include "data/server_setup.h"
 
 #include <QCoreApplication>

@@ -26,62 +26,62 @@ QStringList MatchingDrugNames(const QString& searchText) {
     return names;
 }
 
-FFFDS::FFFDS(QWidget* parent) : QDialog(parent) {
+DrugPicker::DrugPicker(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FFFDS"));
     setWindowTitle(QStringLiteral("SELECT DRUG"));
     setLayoutDirection(Qt::RightToLeft);
     resize(420, 480);
 
-    label1_ = new QLabel(QStringLiteral("بحث"), this);
-    label1_->setObjectName(QStringLiteral("Label1"));
+    searchCaption_ = new QLabel(QStringLiteral("بحث"), this);
+    searchCaption_->setObjectName(QStringLiteral("Label1"));
     textSearch_ = new QLineEdit(this);
     textSearch_->setObjectName(QStringLiteral("TextSearch"));
     textSearch_->installEventFilter(this);
-    list1_ = new QListWidget(this);
-    list1_->setObjectName(QStringLiteral("List1"));
-    list1_->setUniformItemSizes(true);
-    list1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list1_->installEventFilter(this);
+    names_ = new QListWidget(this);
+    names_->setObjectName(QStringLiteral("List1"));
+    names_->setUniformItemSizes(true);
+    names_->setSelectionMode(QAbstractItemView::SingleSelection);
+    names_->installEventFilter(this);
 
     auto* search = new QHBoxLayout;
-    search->addWidget(label1_);
+    search->addWidget(searchCaption_);
     search->addWidget(textSearch_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(search);
-    layout->addWidget(list1_, 1);
+    layout->addWidget(names_, 1);
 
-    connect(textSearch_, &QLineEdit::textChanged, this, &FFFDS::refill);
+    connect(textSearch_, &QLineEdit::textChanged, this, &DrugPicker::refill);
     textSearch_->setFocus();
     SelectArabicKeyboard();
 }
 
-void FFFDS::refill() {
-    list1_->clear();
-    list1_->addItems(MatchingDrugNames(textSearch_->text()));
+void DrugPicker::refill() {
+    names_->clear();
+    names_->addItems(MatchingDrugNames(textSearch_->text()));
 }
 
 // Only a name the user selected is picked: Enter on a list without a selection
 // would otherwise look up the empty text and hand back an empty catalogue slot.
-void FFFDS::pickSelected() {
-    QListWidgetItem* item = list1_->currentItem();
+void DrugPicker::pickSelected() {
+    QListWidgetItem* item = names_->currentItem();
     if (!item || !item->isSelected())
         return;
     PickedDrugIndex = static_cast<qint16>(FindDrugIndex(item->text()));
     accept();
 }
 
-bool FFFDS::eventFilter(QObject* watched, QEvent* event) {
+bool DrugPicker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == textSearch_ && key->key() == Qt::Key_Down && event->type() == QEvent::KeyPress &&
         !textSearch_->text().isEmpty()) {
         // The list takes the focus with nothing selected; the next arrow selects.
-        list1_->setFocus();
-        list1_->setCurrentItem(nullptr);
+        names_->setFocus();
+        names_->setCurrentItem(nullptr);
         return true;
     }
-    if (watched == list1_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (watched == names_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         // The pick happens when Enter is released; the press must not reach the window.
         if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
             pickSelected();

@@ -18,10 +18,10 @@ QStringList MatchingDrugNames(const QString& searchText);
 
 // The drug picker: a fragment typed in the search box lists the matching catalogue
 // names; Enter on a selected name in the list confirms it.
-class FFFDS : public QDialog {
+class DrugPicker : public QDialog {
     Q_OBJECT
 public:
-    explicit FFFDS(QWidget* parent = nullptr);
+    explicit DrugPicker(QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,7 +30,7 @@ private:
     void refill();
     void pickSelected();
 
-    QLabel* label1_;
+    QLabel* searchCaption_;
     QLineEdit* textSearch_;
-    QListWidget* list1_;
+    QListWidget* names_;
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr int kCols = LineColumn::Count + 1;
 } // namespace
 
-FormAllOrders::FormAllOrders(QWidget* parent) : QDialog(parent) {
+AllOrdersList::AllOrdersList(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAllOrders"));
     setWindowTitle(QStringLiteral("كل الطلبيات"));
     if (parent)
@@ -27,14 +27,14 @@ FormAllOrders::FormAllOrders(QWidget* parent) : QDialog(parent) {
     QAction* save = excel->addAction(QStringLiteral("حفظ الي ملف"));
     save->setObjectName(QStringLiteral("MnuSaveToExcell"));
     connect(save, &QAction::triggered, this,
-            [this] { SaveOrderLinesOnDesktop(*xxx_, QStringLiteral("AOX-")); });
+            [this] { SaveOrderLinesOnDesktop(*linesGrid_, QStringLiteral("AOX-")); });
 
-    xxx_ = new FlexGrid(this);
-    xxx_->setObjectName(QStringLiteral("XXX"));
+    linesGrid_ = new FlexGrid(this);
+    linesGrid_->setObjectName(QStringLiteral("XXX"));
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
-    layout->addWidget(xxx_);
+    layout->addWidget(linesGrid_);
 
-    SetUpOrderLinesGrid(*xxx_, kCols, QStringLiteral("4300-1000-1000-2200-1700-1000-0"));
-    ShowOrderLines(*xxx_, EveryOrderLine());
+    SetUpOrderLinesGrid(*linesGrid_, kCols, QStringLiteral("4300-1000-1000-2200-1700-1000-0"));
+    ShowOrderLines(*linesGrid_, EveryOrderLine());
 }

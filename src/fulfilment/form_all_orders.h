@@ -6,11 +6,11 @@ class FlexGrid;
 
 // The operator's read-only list of every order line of the marketplace, with a
 // command that saves it as a spreadsheet on the desktop.
-class FormAllOrders : public QDialog {
+class AllOrdersList : public QDialog {
     Q_OBJECT
 public:
-    explicit FormAllOrders(QWidget* parent = nullptr);
+    explicit AllOrdersList(QWidget* parent = nullptr);
 
 private:
-    FlexGrid* xxx_ = nullptr;
+    FlexGrid* linesGrid_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "fulfilment/form_my_order_in.h"
 
-#include "app/current_account.h"
 #include "fulfilment/order_lines_grid.h"
+#include "session/current_account.h"
 #include "util/clickable_label.h"
 #include "util/clock.h"
 #include "util/dialogs.h"
@@ -51,7 +51,7 @@ QString AccountNumber(const QString& text) {
 
 } // namespace
 
-FormMyOrderIn::FormMyOrderIn(QWidget* parent)
+IncomingOrders::IncomingOrders(QWidget* parent)
     : QDialog(parent), warehouse_(AccountNumber(CurrentAccount.storeid)) {
     setObjectName(QStringLiteral("FormMyOrderIn"));
     setWindowTitle(QStringLiteral("مطلوب من مخزننا لهذه الجهات"));
@@ -60,35 +60,35 @@ FormMyOrderIn::FormMyOrderIn(QWidget* parent)
     resize(820, 600);
     buildControls();
 
-    SetUpOrderLinesGrid(*xxx_, LineColumn::Count,
+    SetUpOrderLinesGrid(*linesGrid_, LineColumn::Count,
                         QStringLiteral("4300-1000-1000-2260-1700-1000-0"));
-    xxxp_->setCols(kPharmacyCols);
+    pharmaciesGrid_->setCols(kPharmacyCols);
     const QStringList headers{QStringLiteral("الموبايل"), QStringLiteral("الاسم"),
                               QStringLiteral("القيمة"), QStringLiteral("رقم التحضير")};
     for (int c = 0; c < headers.size(); ++c)
-        xxxp_->setTextMatrix(0, c, headers[c]);
-    SetColumnWidths(*xxxp_, QStringLiteral("2000-2000-1300-5000-1000-0"));
-    CenterAllColumns(*xxxp_);
-    xxxp_->setRows(kPharmacyRows);
+        pharmaciesGrid_->setTextMatrix(0, c, headers[c]);
+    SetColumnWidths(*pharmaciesGrid_, QStringLiteral("2000-2000-1300-5000-1000-0"));
+    CenterAllColumns(*pharmaciesGrid_);
+    pharmaciesGrid_->setRows(kPharmacyRows);
     ShowData(WarehouseLines(warehouse_));
 }
 
-void FormMyOrderIn::buildControls() {
+void IncomingOrders::buildControls() {
     auto* menuBar = new QMenuBar(this);
     QMenu* show = AddMenu(menuBar, "MnuShow", QStringLiteral("عرض"));
     connect(AddCommand(show, "MNuLastWeek", QStringLiteral("طلبيات الاسبوع الماضي")),
-            &QAction::triggered, this, &FormMyOrderIn::showLastWeek);
+            &QAction::triggered, this, &IncomingOrders::showLastWeek);
     QMenu* excel = AddMenu(menuBar, "MNuExcell", QStringLiteral("اكسيل"));
     connect(AddCommand(excel, "MNuExcellSave", QStringLiteral("حفظ في ملف اكسيل")),
             &QAction::triggered, this,
-            [this] { SaveOrderLinesOnDesktop(*xxx_, QStringLiteral("AO-")); });
+            [this] { SaveOrderLinesOnDesktop(*linesGrid_, QStringLiteral("AO-")); });
 
-    xxxp_ = new FlexGrid(this);
-    xxxp_->setObjectName(QStringLiteral("XXXP"));
-    connect(xxxp_, &FlexGrid::Click, this, &FormMyOrderIn::onPharmacyClick);
-    xxx_ = new FlexGrid(this);
-    xxx_->setObjectName(QStringLiteral("XXX"));
-    connect(xxx_, &FlexGrid::Click, this, &FormMyOrderIn::onLineClick);
+    pharmaciesGrid_ = new FlexGrid(this);
+    pharmaciesGrid_->setObjectName(QStringLiteral("XXXP"));
+    connect(pharmaciesGrid_, &FlexGrid::Click, this, &IncomingOrders::onPharmacyClick);
+    linesGrid_ = new FlexGrid(this);
+    linesGrid_->setObjectName(QStringLiteral("XXX"));
+    connect(linesGrid_, &FlexGrid::Click, this, &IncomingOrders::onLineClick);
 
     auto* label3 = MakeButtonLabel(QStringLiteral("Label3"), QStringLiteral("طلبيات جديدة"), this);
     connect(label3, &ClickableLabel::clicked, this,
@@ -98,7 +98,7 @@ void FormMyOrderIn::buildControls() {
             [this] { showPharmacies(PharmacyView::InPreparation); });
     auto* selectPharmacy =
         MakeButtonLabel(QStringLiteral("LLLSelectPharmacy"), QStringLiteral("عرض الكل"), this);
-    connect(selectPharmacy, &ClickableLabel::clicked, this, &FormMyOrderIn::showAllLines);
+    connect(selectPharmacy, &ClickableLabel::clicked, this, &IncomingOrders::showAllLines);
 
     auto* links = new QHBoxLayout;
     links->addWidget(label3);
@@ -108,36 +108,36 @@ void FormMyOrderIn::buildControls() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
-    layout->addWidget(xxxp_);
+    layout->addWidget(pharmaciesGrid_);
     layout->addLayout(links);
-    layout->addWidget(xxx_, 1);
+    layout->addWidget(linesGrid_, 1);
     setLinesEnlarged(false);
 
     setTabOrder(label3, label2);
     setTabOrder(label2, selectPharmacy);
-    setTabOrder(selectPharmacy, xxxp_);
-    setTabOrder(xxxp_, xxx_);
+    setTabOrder(selectPharmacy, pharmaciesGrid_);
+    setTabOrder(pharmaciesGrid_, linesGrid_);
 }
 
-void FormMyOrderIn::setLinesEnlarged(bool enlarged) {
-    xxxp_->setFixedHeight((enlarged ? kEnlargedPharmacyHeight : kSplitPharmacyHeight) /
-                          kTwipsPerPixel);
+void IncomingOrders::setLinesEnlarged(bool enlarged) {
+    pharmaciesGrid_->setFixedHeight((enlarged ? kEnlargedPharmacyHeight : kSplitPharmacyHeight) /
+                                    kTwipsPerPixel);
 }
 
-void FormMyOrderIn::ShowData(const OrderLineFilter& filter) {
-    ShowOrderLines(*xxx_, filter);
+void IncomingOrders::ShowData(const OrderLineFilter& filter) {
+    ShowOrderLines(*linesGrid_, filter);
 }
 
-void FormMyOrderIn::showPharmacies(PharmacyView view) {
+void IncomingOrders::showPharmacies(PharmacyView view) {
     setLinesEnlarged(false);
     view_ = view;
     const HourglassCursor hourglass;
-    xxxp_->setRows(1);
-    xxxp_->setRows(kPharmacyRows);
+    pharmaciesGrid_->setRows(1);
+    pharmaciesGrid_->setRows(kPharmacyRows);
     const auto pharmacies = ReadPharmacyOrders(warehouse_, view);
     const std::size_t count = pharmacies ? pharmacies->size() : 0;
     {
-        GridFill fill(*xxxp_);
+        GridFill fill(*pharmaciesGrid_);
         for (std::size_t i = 0; i < count; ++i) {
             const PharmacyOrders& p = (*pharmacies)[i];
             const QString value = NumberText(RoundHalfEven(p.value, 1));
@@ -149,63 +149,66 @@ void FormMyOrderIn::showPharmacies(PharmacyView view) {
     }
     if (view == PharmacyView::InPreparation) {
         for (int row = 1; row <= static_cast<int>(count); ++row)
-            ColorRow(*xxxp_, row, QColor(Qt::red));
+            ColorRow(*pharmaciesGrid_, row, QColor(Qt::red));
     }
-    if (xxxp_->Rows() < kPharmacyLeastRows)
-        xxxp_->setRows(kPharmacyLeastRows);
+    if (pharmaciesGrid_->Rows() < kPharmacyLeastRows)
+        pharmaciesGrid_->setRows(kPharmacyLeastRows);
 }
 
-void FormMyOrderIn::onPharmacyClick() {
-    const int row = xxxp_->Row();
-    const QString pharmacy = AccountNumber(xxxp_->TextMatrix(row, kPharmacyNumber));
-    if (xxxp_->Col() == kPharmacyNumber) {
+void IncomingOrders::onPharmacyClick() {
+    const int row = pharmaciesGrid_->Row();
+    const QString pharmacy = AccountNumber(pharmaciesGrid_->TextMatrix(row, kPharmacyNumber));
+    if (pharmaciesGrid_->Col() == kPharmacyNumber) {
         if (view_ == PharmacyView::InPreparation)
-            ShowData(BatchLines(warehouse_, pharmacy, xxxp_->TextMatrix(row, kPharmacyAction)));
+            ShowData(BatchLines(warehouse_, pharmacy,
+                                pharmaciesGrid_->TextMatrix(row, kPharmacyAction)));
         else
             ShowData(UnpreparedLines(warehouse_, pharmacy));
     }
-    if (xxxp_->Text() == kPrepare) {
+    if (pharmaciesGrid_->Text() == kPrepare) {
         if (PreparePharmacy(warehouse_, pharmacy, TimeStamp(Now())))
             ShowMessage(QStringLiteral("تم التحضير"));
         showPharmacies(PharmacyView::NewOrders);
     }
 }
 
-void FormMyOrderIn::onLineClick() {
-    const int row = xxx_->Row();
-    if (xxx_->Col() == LineColumn::Executed && !xxx_->TextMatrix(row, LineColumn::Drug).isEmpty())
+void IncomingOrders::onLineClick() {
+    const int row = linesGrid_->Row();
+    if (linesGrid_->Col() == LineColumn::Executed &&
+        !linesGrid_->TextMatrix(row, LineColumn::Drug).isEmpty())
         toggleExecutedMark(row);
-    if (xxx_->Col() == LineColumn::Pharmacy)
+    if (linesGrid_->Col() == LineColumn::Pharmacy)
         showContact(row);
 }
 
-void FormMyOrderIn::toggleExecutedMark(int row) {
+void IncomingOrders::toggleExecutedMark(int row) {
     OrderLine line;
-    line.drugname = xxx_->TextMatrix(row, LineColumn::Drug);
-    line.storecut = xxx_->TextMatrix(row, LineColumn::Pharmacy);
-    line.storeid = AccountNumber(xxx_->TextMatrix(row, LineColumn::PharmacyNumber));
-    const bool executed = xxx_->TextMatrix(row, LineColumn::Executed).isEmpty();
+    line.drugname = linesGrid_->TextMatrix(row, LineColumn::Drug);
+    line.storecut = linesGrid_->TextMatrix(row, LineColumn::Pharmacy);
+    line.storeid = AccountNumber(linesGrid_->TextMatrix(row, LineColumn::PharmacyNumber));
+    const bool executed = linesGrid_->TextMatrix(row, LineColumn::Executed).isEmpty();
     if (SetExecutedMark(warehouse_, line, executed))
-        xxx_->setTextMatrix(row, LineColumn::Executed, executed ? QStringLiteral("ok") : QString());
+        linesGrid_->setTextMatrix(row, LineColumn::Executed,
+                                  executed ? QStringLiteral("ok") : QString());
 }
 
-void FormMyOrderIn::showContact(int row) {
+void IncomingOrders::showContact(int row) {
     const auto contact =
-        ReadPharmacyContact(AccountNumber(xxx_->TextMatrix(row, LineColumn::PharmacyNumber)));
+        ReadPharmacyContact(AccountNumber(linesGrid_->TextMatrix(row, LineColumn::PharmacyNumber)));
     if (!contact)
         return;
     ShowMessage(
         QStringLiteral("العنوان\n%1\nالمحمول\n%2\n").arg(contact->storeadress, contact->storeid));
 }
 
-void FormMyOrderIn::showAllLines() {
-    xxxp_->setRows(1);
-    xxxp_->setRows(kPharmacyRows);
+void IncomingOrders::showAllLines() {
+    pharmaciesGrid_->setRows(1);
+    pharmaciesGrid_->setRows(kPharmacyRows);
     ShowData(WarehouseLines(warehouse_));
     setLinesEnlarged(true);
 }
 
-void FormMyOrderIn::showLastWeek() {
+void IncomingOrders::showLastWeek() {
     const QString firstDay = DateStamp(Now().addDays(1 - kDaysOfLastWeek));
     ShowData(WarehouseLinesSince(warehouse_, firstDay));
 }

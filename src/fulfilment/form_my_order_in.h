@@ -10,10 +10,10 @@ class FlexGrid;
 // The orders addressed to the logged-in warehouse: above, the pharmacies with new
 // lines or the batches in preparation with their values; below, the order lines.
 // A click on "تحضير" stamps a pharmacy's new lines with one preparation number.
-class FormMyOrderIn : public QDialog {
+class IncomingOrders : public QDialog {
     Q_OBJECT
 public:
-    explicit FormMyOrderIn(QWidget* parent = nullptr);
+    explicit IncomingOrders(QWidget* parent = nullptr);
 
     // Lists the order lines that the filter selects in the lines grid.
     void ShowData(const OrderLineFilter& filter);
@@ -31,6 +31,6 @@ private:
 
     QString warehouse_;
     PharmacyView view_ = PharmacyView::NewOrders;
-    FlexGrid* xxxp_ = nullptr;
-    FlexGrid* xxx_ = nullptr;
+    FlexGrid* pharmaciesGrid_ = nullptr;
+    FlexGrid* linesGrid_ = nullptr;
 };

@@ -20,6 +20,10 @@
 
 namespace {
 constexpr int kPaddedRows = 20;
+// The list's columns, in the order of OwnOffer::cells().
+constexpr int kPriceColumn = 3;
+constexpr int kDrugColumn = 4;
+constexpr int kColumns = 5;
 
 QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent) {
     auto* button = NamedControl<QPushButton>(name, text, parent);
@@ -28,7 +32,7 @@ QPushButton* NamedButton(const QString& name, const QString& text, QWidget* pare
 }
 } // namespace
 
-FormMyOrder::FormMyOrder(QWidget* parent, const QString& priceListFolder)
+MyOffers::MyOffers(QWidget* parent, const QString& priceListFolder)
     : QDialog(parent), priceListFolder_(priceListFolder) {
     setObjectName(QStringLiteral("FormMyOrder"));
     setWindowTitle(QStringLiteral("تحديث الخصومات"));
@@ -37,75 +41,75 @@ FormMyOrder::FormMyOrder(QWidget* parent, const QString& priceListFolder)
         setWindowIcon(parent->windowIcon());
     resize(860, 560);
 
-    xxx_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
-    connect(xxx_, &FlexGrid::Click, this, &FormMyOrder::rowClicked);
+    offersGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
+    connect(offersGrid_, &FlexGrid::Click, this, &MyOffers::rowClicked);
 
     auto* command1 = NamedButton(QStringLiteral("Command1"), QStringLiteral("من  ملف اكسيل"), this);
     auto* command6 = NamedButton(QStringLiteral("Command6"), QStringLiteral("اضف دواء"), this);
     auto* command2 = NamedButton(QStringLiteral("Command2"), QStringLiteral("عرض الكل"), this);
-    connect(command1, &QPushButton::clicked, this, &FormMyOrder::uploadPriceList);
-    connect(command6, &QPushButton::clicked, this, &FormMyOrder::addDrug);
-    connect(command2, &QPushButton::clicked, this, &FormMyOrder::ShowMyOffers);
+    connect(command1, &QPushButton::clicked, this, &MyOffers::uploadPriceList);
+    connect(command6, &QPushButton::clicked, this, &MyOffers::addDrug);
+    connect(command2, &QPushButton::clicked, this, &MyOffers::ShowMyOffers);
 
-    pppRclick_ = NamedControl<QFrame>(QStringLiteral("PPPRCLICK"), this);
-    pppRclick_->setFrameShape(QFrame::StyledPanel);
-    cmdDrugName_ = NamedButton(QStringLiteral("CMDDRUGNAME"), QString(), pppRclick_);
+    rowPanel_ = NamedControl<QFrame>(QStringLiteral("PPPRCLICK"), this);
+    rowPanel_->setFrameShape(QFrame::StyledPanel);
+    panelDrugButton_ = NamedButton(QStringLiteral("CMDDRUGNAME"), QString(), rowPanel_);
     auto* command4 =
-        NamedButton(QStringLiteral("Command4"), QStringLiteral("تعديل البيانات"), pppRclick_);
-    auto* command3 = NamedButton(QStringLiteral("Command3"), QStringLiteral("حذف"), pppRclick_);
+        NamedButton(QStringLiteral("Command4"), QStringLiteral("تعديل البيانات"), rowPanel_);
+    auto* command3 = NamedButton(QStringLiteral("Command3"), QStringLiteral("حذف"), rowPanel_);
     auto* command5 =
-        NamedButton(QStringLiteral("Command5"), QStringLiteral("الغاء الامر"), pppRclick_);
-    connect(command4, &QPushButton::clicked, this, &FormMyOrder::editOffer);
-    connect(command3, &QPushButton::clicked, this, &FormMyOrder::deleteOffer);
-    connect(command5, &QPushButton::clicked, pppRclick_, &QWidget::hide);
-    auto* panel = new QVBoxLayout(pppRclick_);
-    for (QPushButton* button : {cmdDrugName_, command4, command3, command5})
+        NamedButton(QStringLiteral("Command5"), QStringLiteral("الغاء الامر"), rowPanel_);
+    connect(command4, &QPushButton::clicked, this, &MyOffers::editOffer);
+    connect(command3, &QPushButton::clicked, this, &MyOffers::deleteOffer);
+    connect(command5, &QPushButton::clicked, rowPanel_, &QWidget::hide);
+    auto* panel = new QVBoxLayout(rowPanel_);
+    for (QPushButton* button : {panelDrugButton_, command4, command3, command5})
         panel->addWidget(button);
-    pppRclick_->hide();
+    rowPanel_->hide();
 
     auto* commands = new QVBoxLayout;
     for (QPushButton* button : {command1, command6, command2})
         commands->addWidget(button);
     commands->addSpacing(16);
-    commands->addWidget(pppRclick_);
+    commands->addWidget(rowPanel_);
     commands->addStretch();
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(xxx_, 1);
+    layout->addWidget(offersGrid_, 1);
     layout->addLayout(commands);
 
-    xxx_->setCols(5);
+    offersGrid_->setCols(kColumns);
     ShowMyOffers();
-    CenterFlexColumns(*xxx_);
-    for (int col = 0; col < 4; ++col)
-        xxx_->setColWidth(col, 1000);
-    xxx_->setColWidth(4, 4000);
+    CenterFlexColumns(*offersGrid_);
+    for (int col = 0; col < kDrugColumn; ++col)
+        offersGrid_->setColWidth(col, 1000);
+    offersGrid_->setColWidth(kDrugColumn, 4000);
 }
 
-void FormMyOrder::ShowMyOffers() {
+void MyOffers::ShowMyOffers() {
     const std::vector<OwnOffer> offers = ListOwnOffers();
-    xxx_->setRows(1);
-    xxx_->setCols(5);
+    offersGrid_->setRows(1);
+    offersGrid_->setCols(kColumns);
     {
-        GridFill fill(*xxx_);
+        GridFill fill(*offersGrid_);
         for (const OwnOffer& offer : offers)
             fill.add(offer.cells());
     }
-    if (xxx_->Rows() < kPaddedRows)
-        xxx_->setRows(kPaddedRows);
+    if (offersGrid_->Rows() < kPaddedRows)
+        offersGrid_->setRows(kPaddedRows);
 }
 
-void FormMyOrder::rowClicked() {
-    const int row = xxx_->Row();
-    if (ReadNumber(xxx_->TextMatrix(row, 3)) == 0)
+void MyOffers::rowClicked() {
+    const int row = offersGrid_->Row();
+    if (ReadNumber(offersGrid_->TextMatrix(row, kPriceColumn)) == 0)
         return;
-    panelDrug_ = xxx_->TextMatrix(row, 4);
-    panelPrice_ = static_cast<float>(ReadNumber(xxx_->TextMatrix(row, 3)));
-    cmdDrugName_->setText(QString(panelDrug_).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    pppRclick_->show();
+    panelDrug_ = offersGrid_->TextMatrix(row, kDrugColumn);
+    panelPrice_ = static_cast<float>(ReadNumber(offersGrid_->TextMatrix(row, kPriceColumn)));
+    panelDrugButton_->setText(QString(panelDrug_).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    rowPanel_->show();
 }
 
-void FormMyOrder::deleteOffer() {
-    pppRclick_->hide();
+void MyOffers::deleteOffer() {
+    rowPanel_->hide();
     setEnabled(false);
     QCoreApplication::processEvents();
     DeleteOwnOffer(panelDrug_);
@@ -113,30 +117,30 @@ void FormMyOrder::deleteOffer() {
     setEnabled(true);
 }
 
-void FormMyOrder::editOffer() {
-    FFFQMO editor(this, panelDrug_, panelPrice_);
-    pppRclick_->hide();
+void MyOffers::editOffer() {
+    OfferEditor editor(this, panelDrug_, panelPrice_);
+    rowPanel_->hide();
     ShowModal(editor);
     ShowMyOffers();
 }
 
-void FormMyOrder::addDrug() {
+void MyOffers::addDrug() {
     PickedDrugIndex = 0;
     {
-        FFFDS picker(this);
+        DrugPicker picker(this);
         ShowModal(picker);
     }
     if (PickedDrugIndex <= 0 || PickedDrugIndex > kCatalogueCapacity)
         return;
     const DrugEntry& entry = DrugCatalogue[PickedDrugIndex];
-    FFFQMO editor(this, CleanText(entry.Name), entry.Price);
+    OfferEditor editor(this, CleanText(entry.Name), entry.Price);
     ShowModal(editor);
     ShowMyOffers();
 }
 
-void FormMyOrder::uploadPriceList() {
+void MyOffers::uploadPriceList() {
     {
-        FormUpload upload(this, priceListFolder_);
+        PriceListUploadDialog upload(this, priceListFolder_);
         ShowModal(upload);
     }
     ShowMyOffers();

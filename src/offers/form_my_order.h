@@ -11,11 +11,10 @@ class QPushButton;
 // The warehouse's own offers: list them, delete or edit the offer of a clicked row,
 // add a drug from the catalogue, or upload a price list from a folder (the desktop
 // unless a caller names another).
-class FormMyOrder : public QDialog {
+class MyOffers : public QDialog {
     Q_OBJECT
 public:
-    explicit FormMyOrder(QWidget* parent = nullptr,
-                         const QString& priceListFolder = DesktopFolder());
+    explicit MyOffers(QWidget* parent = nullptr, const QString& priceListFolder = DesktopFolder());
 
     // Lists the offers again from the server, padded to 20 rows.
     void ShowMyOffers();
@@ -30,7 +29,7 @@ private:
     QString priceListFolder_;
     QString panelDrug_; // the offer the panel acts on
     float panelPrice_ = 0;
-    FlexGrid* xxx_;
-    QFrame* pppRclick_;
-    QPushButton* cmdDrugName_;
+    FlexGrid* offersGrid_;
+    QFrame* rowPanel_;
+    QPushButton* panelDrugButton_;
 };

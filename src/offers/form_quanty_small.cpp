@@ -12,47 +12,50 @@
 
 namespace {
 constexpr int kPaddedRows = 20;
-}
+constexpr int kDrugColumn = 0;
+constexpr int kRatioColumn = 3;
+constexpr int kColumns = 4;
+} // namespace
 
-FormQuantySmall::FormQuantySmall(QWidget* parent) : QDialog(parent) {
+StockStatusView::StockStatusView(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormQuantySmall"));
     setWindowTitle(QStringLiteral("حالة الارصدة"));
     setLayoutDirection(Qt::RightToLeft);
     resize(720, 520);
 
-    xxx_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
-    xxx_->setCols(4);
-    connect(xxx_, &FlexGrid::Click, this, &FormQuantySmall::rowClicked);
+    stockGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
+    stockGrid_->setCols(kColumns);
+    connect(stockGrid_, &FlexGrid::Click, this, &StockStatusView::rowClicked);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(xxx_);
+    layout->addWidget(stockGrid_);
 
     load();
 }
 
-void FormQuantySmall::load() {
-    SetColumnWidths(*xxx_, QStringLiteral("4000-2000-2000"));
-    CenterAllColumns(*xxx_);
+void StockStatusView::load() {
+    SetColumnWidths(*stockGrid_, QStringLiteral("4000-2000-2000"));
+    CenterAllColumns(*stockGrid_);
     const QStringList headers{QStringLiteral("الصنف"), QStringLiteral("الرصيد"),
                               QStringLiteral("المحجوز"), QStringLiteral("النسبة")};
     for (int col = 0; col < headers.size(); ++col)
-        xxx_->setTextMatrix(0, col, headers.at(col));
+        stockGrid_->setTextMatrix(0, col, headers.at(col));
 
     const std::vector<StockRow> rows = ListStockStatus();
-    xxx_->setRows(1);
+    stockGrid_->setRows(1);
     {
-        GridFill fill(*xxx_);
+        GridFill fill(*stockGrid_);
         for (const StockRow& row : rows) {
             fill.add({row.drugname, row.offered, row.reserved,
                       StockRatioText(ReadNumber(row.offered), ReadNumber(row.reserved))});
         }
     }
-    SortGrid(*xxx_, 3, QStringLiteral("321"));
-    if (xxx_->Rows() < kPaddedRows)
-        xxx_->setRows(kPaddedRows);
+    SortGrid(*stockGrid_, kRatioColumn, QStringLiteral("321"));
+    if (stockGrid_->Rows() < kPaddedRows)
+        stockGrid_->setRows(kPaddedRows);
 }
 
-void FormQuantySmall::rowClicked() {
-    const QString drug = xxx_->TextMatrix(xxx_->Row(), 0);
+void StockStatusView::rowClicked() {
+    const QString drug = stockGrid_->TextMatrix(stockGrid_->Row(), kDrugColumn);
     // A dialog closed from its frame must not bring back an earlier answer.
     InputBoxResult.clear();
     const QString answer = AskInput(QStringLiteral("عدل الكمية المحجوزة "));

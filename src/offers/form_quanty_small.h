@@ -6,10 +6,10 @@ class FlexGrid;
 
 // The warehouse's offers against the quantities ordered of them, the drugs nearest
 // to running out first; a click on a row sets a new quantity for that offer.
-class FormQuantySmall : public QDialog {
+class StockStatusView : public QDialog {
     Q_OBJECT
 public:
-    explicit FormQuantySmall(QWidget* parent = nullptr);
+    explicit StockStatusView(QWidget* parent = nullptr);
 
     // Lists the offers with their reserved totals and ratios, highest ratio first.
     void load();
@@ -17,5 +17,5 @@ public:
 private:
     void rowClicked();
 
-    FlexGrid* xxx_;
+    FlexGrid* stockGrid_;
 };

@@ -12,7 +12,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-FormUpload::FormUpload(QWidget* parent, const QString& folder)
+PriceListUploadDialog::PriceListUploadDialog(QWidget* parent, const QString& folder)
     : QDialog(parent), path_(QDir(folder).filePath(kPriceListFileName)) {
     setObjectName(QStringLiteral("FormUpload"));
     setWindowTitle(QStringLiteral("رفع ملف اكسيل الي  البرنامج"));
@@ -78,7 +78,7 @@ FormUpload::FormUpload(QWidget* parent, const QString& folder)
     load();
 }
 
-void FormUpload::load() {
+void PriceListUploadDialog::load() {
     priceListLines_.clear();
     const auto lineSlots = ReadPriceList(path_);
     const int enabled = lineSlots ? FilledBlockCount(*lineSlots) : 0;
@@ -88,7 +88,7 @@ void FormUpload::load() {
         blockButtons_[i - 1]->setEnabled(i <= enabled);
 }
 
-void FormUpload::uploadBlock(int block) {
+void PriceListUploadDialog::uploadBlock(int block) {
     // Each block goes at most once per opening: its button stays disabled afterwards.
     if (block < 1 || block > kPriceListBlockCount || !blockButtons_[block - 1]->isEnabled())
         return;

@@ -12,10 +12,11 @@ class QFrame;
 
 // Uploads the warehouse's price list "450.csv" from a folder (the desktop unless a
 // caller names another) in blocks of 100 lines, one button per block.
-class FormUpload : public QDialog {
+class PriceListUploadDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FormUpload(QWidget* parent = nullptr, const QString& folder = DesktopFolder());
+    explicit PriceListUploadDialog(QWidget* parent = nullptr,
+                                   const QString& folder = DesktopFolder());
 
     // Reads the file and sets the buttons: a block button is enabled when the file
     // reaches its lines (the first always, unless the file is missing).

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-FFFQMO::FFFQMO(QWidget* parent, const QString& drugName, float price)
+OfferEditor::OfferEditor(QWidget* parent, const QString& drugName, float price)
     : QDialog(parent), MyDrugName(drugName), MyPrice(price) {
     setObjectName(QStringLiteral("FFFQMO"));
     setWindowTitle(QStringLiteral("تحديث خصم الدواء"));
@@ -24,7 +24,7 @@ FFFQMO::FFFQMO(QWidget* parent, const QString& drugName, float price)
     textDisk_ = NamedControl<QLineEdit>(QStringLiteral("TextDisk"), this);
     textMin_ = NamedControl<QLineEdit>(QStringLiteral("TextMin"), this);
     cccOk_ = NamedControl<QPushButton>(QStringLiteral("CccOk"), QStringLiteral("حفظ"), this);
-    connect(cccOk_, &QPushButton::clicked, this, &FFFQMO::save);
+    connect(cccOk_, &QPushButton::clicked, this, &OfferEditor::save);
 
     auto* form = new QFormLayout(this);
     form->addRow(NamedControl<QLabel>(QStringLiteral("Label1"), QStringLiteral("الدواء"), this),
@@ -50,7 +50,7 @@ FFFQMO::FFFQMO(QWidget* parent, const QString& drugName, float price)
     load();
 }
 
-void FFFQMO::load() {
+void OfferEditor::load() {
     if (MyDrugName.isEmpty())
         return;
     textDrugName_->setText(MyDrugName);
@@ -59,7 +59,7 @@ void FFFQMO::load() {
     textDrugName_->setEnabled(CleanText(MyDrugName).size() > kDrugNameWidth);
 }
 
-void FFFQMO::save() {
+void OfferEditor::save() {
     // Five characters typed, and not blanks alone: an offer without a name is never sent.
     if (textDrugName_->text().size() < 5 || CleanText(textDrugName_->text()).isEmpty())
         return;
@@ -92,7 +92,7 @@ void FFFQMO::save() {
 
 // Enter moves on to the next box when the key is released; the press is kept from
 // the dialog so that it does not save.
-bool FFFQMO::eventFilter(QObject* watched, QEvent* event) {
+bool OfferEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -8,11 +8,11 @@ class QPushButton;
 // Sets the terms of the logged-in warehouse's offer for one drug: price, discount
 // and quantity. Saving checks them and publishes the offer; input that fails a check
 // leaves the dialog open without a message.
-class FFFQMO : public QDialog {
+class OfferEditor : public QDialog {
     Q_OBJECT
 public:
     // A drug name fixes the name (unless it is too long to publish) and fills the price.
-    explicit FFFQMO(QWidget* parent = nullptr, const QString& drugName = {}, float price = 0);
+    explicit OfferEditor(QWidget* parent = nullptr, const QString& drugName = {}, float price = 0);
 
     QString MyDrugName;
     float MyPrice = 0;

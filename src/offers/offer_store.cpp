@@ -1,8 +1,8 @@
 #include "offers/offer_store.h"
 
-#include "app/current_account.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
 #include "util/clock.h"
 
 QString OwnStoreId() {

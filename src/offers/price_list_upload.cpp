@@ -1,9 +1,9 @@
 #include "offers/price_list_upload.h"
 
-#include "app/current_account.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "offers/offer_store.h"
+#include "session/current_account.h"
 
 #include <QHash>
 #include <QSqlError>

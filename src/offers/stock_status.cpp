@@ -1,9 +1,9 @@
 #include "offers/stock_status.h"
 
-#include "app/current_account.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "offers/offer_store.h"
+#include "session/current_account.h"
 
 #include <cmath>
 

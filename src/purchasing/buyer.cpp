@@ -1,7 +1,7 @@
 #include "purchasing/buyer.h"
 
-#include "app/current_account.h"
 #include "data/field_text.h"
+#include "session/current_account.h"
 #include "util/number_text.h"
 
 Buyer BuyerFromAccount(const AccountRecord& account) {

@@ -11,13 +11,13 @@ struct BasketLine;
 
 // The pharmacy's trading screen: search the offers of its governorate, order from
 // one with a click, and follow the basket and the lines in delivery below.
-class FormCompareDisc : public QDialog {
+class DiscountSearch : public QDialog {
     Q_OBJECT
 public:
-    explicit FormCompareDisc(QWidget* parent = nullptr);
+    explicit DiscountSearch(QWidget* parent = nullptr);
 
     // Lists the offers matching the search box, best discount first.
-    void SearchOffers();
+    void showMatchingOffers();
     // Shows the basket in the lower grid.
     void ShowLastData();
     // Shows the lines that warehouses have prepared and are delivering.
@@ -33,14 +33,14 @@ private:
     bool startLowerGrid();
     void fillLowerGrid(const std::vector<BasketLine>& lines, const QString& status);
 
-    QLabel* label1_;
+    QLabel* searchCaption_;
     QLineEdit* textSearchDrugs_;
-    QPushButton* command1_;
-    FlexGrid* flx1_;
-    FlexGrid* xxx_;
-    QLabel* lllMsg_;
-    ClickableLabel* lllCurOrder_;
-    ClickableLabel* lllWillArrive_;
-    QLabel* label3_;
-    QLabel* lllTotal_;
+    QPushButton* searchButton_;
+    FlexGrid* offersGrid_;
+    FlexGrid* linesGrid_;
+    QLabel* linesStatus_;
+    ClickableLabel* showBasket_;
+    ClickableLabel* showInDelivery_;
+    QLabel* totalCaption_;
+    QLabel* total_;
 };

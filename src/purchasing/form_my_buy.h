@@ -6,10 +6,10 @@ class FlexGrid;
 
 // The member's own order lines by warehouse, with its arrival marks and the
 // warehouses' executed marks.
-class FormMyBuy : public QDialog {
+class MyPurchases : public QDialog {
     Q_OBJECT
 public:
-    explicit FormMyBuy(QWidget* parent = nullptr);
+    explicit MyPurchases(QWidget* parent = nullptr);
 
     // Fills the grid with at most coutDrugs lines (never fewer than 5).
     void ShowLastData(int coutDrugs);
@@ -17,5 +17,5 @@ public:
 private:
     void toggleArrivalMark();
 
-    FlexGrid* xxx_;
+    FlexGrid* linesGrid_;
 };

@@ -1,7 +1,7 @@
 #include "surplus/form_rawakid_add.h"
 
-#include "app/current_account.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
 #include "surplus/surplus_posting.h"
 #include "util/clock.h"
 #include "util/dialogs.h"
@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FormRawakidAdd::FormRawakidAdd(QWidget* parent) : QDialog(parent) {
+SurplusPostingDialog::SurplusPostingDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormRawakidAdd"));
     setWindowTitle(QStringLiteral("اضافة دواء راكد"));
     setWindowIcon(QIcon(QStringLiteral(":/rukna.png")));
@@ -22,12 +22,12 @@ FormRawakidAdd::FormRawakidAdd(QWidget* parent) : QDialog(parent) {
 
     textDrugName_ = new QLineEdit(this);
     textDrugName_->setObjectName(QStringLiteral("TextDrugName"));
-    cccExpire_ = new QComboBox(this);
-    cccExpire_->setObjectName(QStringLiteral("CCCEXPIRE"));
-    cccExpire_->setEditable(false);
-    cccExpire_->addItems(ExpiryEntries());
-    cccExpire_->setCurrentIndex(-1);
-    cccExpire_->setMaxVisibleItems(12);
+    expiry_ = new QComboBox(this);
+    expiry_->setObjectName(QStringLiteral("CCCEXPIRE"));
+    expiry_->setEditable(false);
+    expiry_->addItems(ExpiryEntries());
+    expiry_->setCurrentIndex(-1);
+    expiry_->setMaxVisibleItems(12);
     textQuant_ = new QLineEdit(this);
     textQuant_->setObjectName(QStringLiteral("TextQuant"));
     textPrice_ = new QLineEdit(this);
@@ -35,19 +35,19 @@ FormRawakidAdd::FormRawakidAdd(QWidget* parent) : QDialog(parent) {
     auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
     cmdOk->setObjectName(QStringLiteral("CMDOK"));
     cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &FormRawakidAdd::store);
+    connect(cmdOk, &QPushButton::clicked, this, &SurplusPostingDialog::store);
 
     // Right to left, each caption stands to the right of its field.
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("اسم الدواء"), textDrugName_);
-    fields->addRow(QStringLiteral("تاريخ الصلاحية"), cccExpire_);
+    fields->addRow(QStringLiteral("تاريخ الصلاحية"), expiry_);
     fields->addRow(QStringLiteral("الكمية"), textQuant_);
     fields->addRow(QStringLiteral("سعر الجمهور"), textPrice_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(cmdOk, 0, Qt::AlignHCenter);
-    setTabOrder(textDrugName_, cccExpire_);
-    setTabOrder(cccExpire_, textQuant_);
+    setTabOrder(textDrugName_, expiry_);
+    setTabOrder(expiry_, textQuant_);
     setTabOrder(textQuant_, textPrice_);
     setTabOrder(textPrice_, cmdOk);
     textDrugName_->setFocus();
@@ -55,8 +55,8 @@ FormRawakidAdd::FormRawakidAdd(QWidget* parent) : QDialog(parent) {
 
 // A failed check leaves the window as it is for the member to correct; once the
 // insert has run the window closes, the server's refusal having been reported.
-void FormRawakidAdd::store() {
-    const SurplusDraft draft{textDrugName_->text(), cccExpire_->currentText(), textQuant_->text(),
+void SurplusPostingDialog::store() {
+    const SurplusDraft draft{textDrugName_->text(), expiry_->currentText(), textQuant_->text(),
                              textPrice_->text()};
     switch (PostSurplus(DbConnection(), draft, CurrentAccount, Now())) {
     case PostOutcome::Refused:

@@ -6,16 +6,16 @@ class QComboBox;
 class QLineEdit;
 
 // The small window in which a member posts one surplus item to the board.
-class FormRawakidAdd : public QDialog {
+class SurplusPostingDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FormRawakidAdd(QWidget* parent = nullptr);
+    explicit SurplusPostingDialog(QWidget* parent = nullptr);
 
 private:
     void store();
 
     QLineEdit* textDrugName_;
-    QComboBox* cccExpire_;
+    QComboBox* expiry_;
     QLineEdit* textQuant_;
     QLineEdit* textPrice_;
 };

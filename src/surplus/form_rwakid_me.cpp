@@ -1,8 +1,8 @@
 #include "surplus/form_rwakid_me.h"
 
-#include "app/current_account.h"
-#include "app/settings.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
+#include "session/settings.h"
 #include "surplus/form_rawakid_add.h"
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
@@ -24,6 +24,9 @@ const QStringList kHeaders = {QStringLiteral("الصنف"),    QStringLiteral("�
                               QStringLiteral("الموبايل"), QStringLiteral("لمركز"),
                               QStringLiteral("التاريخ"),  QStringLiteral("تم الحجز")};
 const QString kWidths = QStringLiteral("3400-800-800-0-800-2600-1800-1800-1400-0");
+// The board's columns, in the order of Cells().
+constexpr int kDrugColumn = 0;
+constexpr int kNumberColumn = 6;
 constexpr int kReservationColumn = 9;
 constexpr int kShownRows = 25; // header included
 const QColor kReservedColor(50, 160, 50);
@@ -36,7 +39,7 @@ QStringList Cells(const SurplusPosting& p) {
 
 } // namespace
 
-FormRwakidMe::FormRwakidMe(QWidget* parent) : QDialog(parent) {
+SurplusBoard::SurplusBoard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormRwakidMe"));
     setWindowTitle(QStringLiteral("معرض ارواكد"));
     setWindowIcon(QIcon(QStringLiteral(":/rukna.png")));
@@ -46,45 +49,45 @@ FormRwakidMe::FormRwakidMe(QWidget* parent) : QDialog(parent) {
     auto* command1 = new QPushButton(QStringLiteral("اعلن عن دواء راكد"), this);
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setAutoDefault(false);
-    connect(command1, &QPushButton::clicked, this, &FormRwakidMe::post);
+    connect(command1, &QPushButton::clicked, this, &SurplusBoard::post);
 
-    xxx_ = new FlexGrid(this);
-    xxx_->setObjectName(QStringLiteral("XXX"));
-    connect(xxx_, &FlexGrid::Click, this, &FormRwakidMe::selectRow);
+    postingsGrid_ = new FlexGrid(this);
+    postingsGrid_->setObjectName(QStringLiteral("XXX"));
+    connect(postingsGrid_, &FlexGrid::Click, this, &SurplusBoard::selectRow);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(command1, 0, Qt::AlignLeft | Qt::AlignAbsolute);
-    layout->addWidget(xxx_, 1);
+    layout->addWidget(postingsGrid_, 1);
 
-    pppControler_ = new QFrame(this);
-    pppControler_->setObjectName(QStringLiteral("PPPControler"));
-    pppControler_->setAutoFillBackground(true);
-    QPalette panelColors = pppControler_->palette();
+    actionPanel_ = new QFrame(this);
+    actionPanel_->setObjectName(QStringLiteral("PPPControler"));
+    actionPanel_->setAutoFillBackground(true);
+    QPalette panelColors = actionPanel_->palette();
     panelColors.setColor(QPalette::Window, QColor(47, 73, 179));
-    pppControler_->setPalette(panelColors);
-    new QVBoxLayout(pppControler_);
-    cccDrugName_ = addPanelButton("CCCDRUGNAME", {}, QColor(192, 192, 192));
+    actionPanel_->setPalette(panelColors);
+    new QVBoxLayout(actionPanel_);
+    panelDrugButton_ = addPanelButton("CCCDRUGNAME", {}, QColor(192, 192, 192));
     connect(addPanelButton("CCCANEEDIT", QStringLiteral("احتاج هذا الدواء"), QColor(0, 255, 0)),
-            &QPushButton::clicked, this, &FormRwakidMe::reserve);
+            &QPushButton::clicked, this, &SurplusBoard::reserve);
     connect(addPanelButton("CCCDELETE", QStringLiteral("حذف الدواء بواسطة الصيدلي"),
                            QColor(255, 128, 128)),
-            &QPushButton::clicked, this, &FormRwakidMe::deleteOwn);
+            &QPushButton::clicked, this, &SurplusBoard::deleteOwn);
     connect(addPanelButton("Command3", QStringLiteral("حذف الدواء بواسطة المسئول"),
                            QColor(255, 128, 128)),
-            &QPushButton::clicked, this, &FormRwakidMe::deleteAsAdministrator);
+            &QPushButton::clicked, this, &SurplusBoard::deleteAsAdministrator);
     connect(addPanelButton("CCChagizoun", QStringLiteral("قائمة  الحجز"), QColor(255, 255, 192)),
-            &QPushButton::clicked, this, &FormRwakidMe::showReservations);
+            &QPushButton::clicked, this, &SurplusBoard::showReservations);
     connect(addPanelButton("CCCCANCEL", QStringLiteral("الغاء الامر"), QColor(192, 192, 0)),
-            &QPushButton::clicked, pppControler_, &QWidget::hide);
-    pppControler_->adjustSize();
-    pppControler_->hide();
+            &QPushButton::clicked, actionPanel_, &QWidget::hide);
+    actionPanel_->adjustSize();
+    actionPanel_->hide();
 
     load();
 }
 
-QPushButton* FormRwakidMe::addPanelButton(const char* name, const QString& caption,
+QPushButton* SurplusBoard::addPanelButton(const char* name, const QString& caption,
                                           const QColor& color) {
-    auto* button = new QPushButton(caption, pppControler_);
+    auto* button = new QPushButton(caption, actionPanel_);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     QFont font = button->font();
@@ -96,80 +99,88 @@ QPushButton* FormRwakidMe::addPanelButton(const char* name, const QString& capti
                                          "border: 1px solid #1d2f73; padding: 4px 12px; }"
                                          "QPushButton:hover { border: 2px solid white; }")
                               .arg(color.name()));
-    pppControler_->layout()->addWidget(button);
+    actionPanel_->layout()->addWidget(button);
     return button;
 }
 
-void FormRwakidMe::load() {
-    xxx_->setCols(kHeaders.size());
+void SurplusBoard::load() {
+    postingsGrid_->setCols(kHeaders.size());
     for (int c = 0; c < kHeaders.size(); ++c)
-        xxx_->setTextMatrix(0, c, kHeaders.at(c));
-    xxx_->setRows(1);
-    SetColumnWidths(*xxx_, kWidths);
-    CenterAllColumns(*xxx_);
+        postingsGrid_->setTextMatrix(0, c, kHeaders.at(c));
+    postingsGrid_->setRows(1);
+    SetColumnWidths(*postingsGrid_, kWidths);
+    CenterAllColumns(*postingsGrid_);
     ShowPage();
 }
 
-void FormRwakidMe::ShowPage() {
+void SurplusBoard::ShowPage() {
     const auto postings = SurplusStore(DbConnection()).board(CurrentAccount.mohafaza);
     if (!postings)
         return;
-    xxx_->setRows(1);
+    postingsGrid_->setRows(1);
     {
-        GridFill fill(*xxx_);
+        GridFill fill(*postingsGrid_);
         for (const SurplusPosting& posting : *postings) {
             fill.add(Cells(posting));
             if (fill.count() % kRowsBetweenEvents == 0)
                 QCoreApplication::processEvents();
         }
     }
-    if (xxx_->Rows() < kShownRows)
-        xxx_->setRows(kShownRows);
-    for (int row = 1; row < xxx_->Rows(); ++row) {
-        if (!xxx_->TextMatrix(row, kReservationColumn).isEmpty())
-            ColorRow(*xxx_, row, kReservedColor);
+    if (postingsGrid_->Rows() < kShownRows)
+        postingsGrid_->setRows(kShownRows);
+    for (int row = 1; row < postingsGrid_->Rows(); ++row) {
+        if (!postingsGrid_->TextMatrix(row, kReservationColumn).isEmpty())
+            ColorRow(*postingsGrid_, row, kReservedColor);
     }
 }
 
-void FormRwakidMe::resizeEvent(QResizeEvent* event) {
+void SurplusBoard::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     placePanel();
 }
 
 // The panel floats over the middle of the grid.
-void FormRwakidMe::placePanel() {
-    const QRect area = xxx_->geometry();
-    const QSize size = pppControler_->sizeHint();
-    pppControler_->setGeometry(
+void SurplusBoard::placePanel() {
+    const QRect area = postingsGrid_->geometry();
+    const QSize size = actionPanel_->sizeHint();
+    actionPanel_->setGeometry(
         QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
-void FormRwakidMe::selectRow() {
-    selectedRow_ = xxx_->Row();
-    cccDrugName_->setText(xxx_->TextMatrix(selectedRow_, 0));
+void SurplusBoard::selectRow() {
+    selectedRow_ = postingsGrid_->Row();
+    panelDrugButton_->setText(postingsGrid_->TextMatrix(selectedRow_, kDrugColumn));
     placePanel();
-    pppControler_->show();
-    pppControler_->raise();
+    actionPanel_->show();
+    actionPanel_->raise();
 }
 
-SurplusPosting FormRwakidMe::selectedPosting() const {
-    const auto cell = [this](int col) { return xxx_->TextMatrix(selectedRow_, col); };
-    return {cell(0), cell(1), cell(2), cell(3), cell(4),
-            cell(5), cell(6), cell(7), cell(8), cell(kReservationColumn)};
+SurplusPosting SurplusBoard::selectedPosting() const {
+    const auto cell = [this](int col) { return postingsGrid_->TextMatrix(selectedRow_, col); };
+    return {cell(kDrugColumn),
+            cell(1),
+            cell(2),
+            cell(3),
+            cell(4),
+            cell(5),
+            cell(kNumberColumn),
+            cell(7),
+            cell(8),
+            cell(kReservationColumn)};
 }
 
-void FormRwakidMe::hidePanelAndRefresh() {
-    pppControler_->hide();
+void SurplusBoard::hidePanelAndRefresh() {
+    actionPanel_->hide();
     ShowPage();
 }
 
-void FormRwakidMe::post() {
-    FormRawakidAdd window(this);
+void SurplusBoard::post() {
+    SurplusPostingDialog window(this);
     ShowModal(window);
     load();
 }
 
-void FormRwakidMe::reserve() {
+void SurplusBoard::reserve() {
     const SurplusPosting posting = selectedPosting();
     // Refused on the text the board shows: the panel stays for another choice.
     const auto refusal = ReservationRefusal(posting, CurrentAccount);
@@ -196,19 +207,20 @@ void FormRwakidMe::reserve() {
         hidePanelAndRefresh();
 }
 
-void FormRwakidMe::showReservations() {
-    ShowMessage(xxx_->TextMatrix(selectedRow_, kReservationColumn));
+void SurplusBoard::showReservations() {
+    ShowMessage(postingsGrid_->TextMatrix(selectedRow_, kReservationColumn));
 }
 
-void FormRwakidMe::deleteOwn() {
-    if (ReadNumber(xxx_->TextMatrix(selectedRow_, 6)) == 0)
+void SurplusBoard::deleteOwn() {
+    if (ReadNumber(postingsGrid_->TextMatrix(selectedRow_, kNumberColumn)) == 0)
         return;
-    SurplusStore(DbConnection()).deleteOwn(xxx_->TextMatrix(selectedRow_, 0), CurrentAccount);
+    SurplusStore(DbConnection())
+        .deleteOwn(postingsGrid_->TextMatrix(selectedRow_, kDrugColumn), CurrentAccount);
     hidePanelAndRefresh();
 }
 
-void FormRwakidMe::deleteAsAdministrator() {
-    if (ReadNumber(xxx_->TextMatrix(selectedRow_, 6)) == 0)
+void SurplusBoard::deleteAsAdministrator() {
+    if (ReadNumber(postingsGrid_->TextMatrix(selectedRow_, kNumberColumn)) == 0)
         return;
     // A dialog closed from its frame leaves the answer as it was: never an earlier code.
     InputBoxResult.clear();
@@ -217,6 +229,7 @@ void FormRwakidMe::deleteAsAdministrator() {
         ShowMessage(QStringLiteral("Rong PassWord"));
         return;
     }
-    SurplusStore(DbConnection()).deleteEverywhere(xxx_->TextMatrix(selectedRow_, 0));
+    SurplusStore(DbConnection())
+        .deleteEverywhere(postingsGrid_->TextMatrix(selectedRow_, kDrugColumn));
     hidePanelAndRefresh();
 }

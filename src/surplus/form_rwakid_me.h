@@ -9,10 +9,10 @@ class QFrame;
 class QPushButton;
 
 // The surplus board of the member's governorate: postings, reservations and deletes.
-class FormRwakidMe : public QDialog {
+class SurplusBoard : public QDialog {
     Q_OBJECT
 public:
-    explicit FormRwakidMe(QWidget* parent = nullptr);
+    explicit SurplusBoard(QWidget* parent = nullptr);
 
     // Headers, widths and the postings, afresh.
     void load();
@@ -37,8 +37,8 @@ private:
     void deleteOwn();
     void deleteAsAdministrator();
 
-    FlexGrid* xxx_;
-    QFrame* pppControler_;
-    QPushButton* cccDrugName_;
+    FlexGrid* postingsGrid_;
+    QFrame* actionPanel_;
+    QPushButton* panelDrugButton_;
     int selectedRow_ = 0;
 };

@@ -1,6 +1,6 @@
 #include "transfer/database_copy.h"
 
-#include "app/settings.h"
+#include "session/settings.h"
 #include "data/gateway.h"
 #include "data/schema.h"
 #include "data/server_setup.h"

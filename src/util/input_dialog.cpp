@@ -12,7 +12,7 @@
 
 QString InputBoxResult;
 
-FFFIB::FFFIB(QWidget* parent) : QDialog(parent) {
+InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FFFIB"));
     setWindowTitle(QString());
     setModal(true);
@@ -30,8 +30,8 @@ FFFIB::FFFIB(QWidget* parent) : QDialog(parent) {
     auto* help = MakeButtonLabel(QStringLiteral("LLLChoices"), QStringLiteral("Help"), this);
     for (ClickableLabel* label : {ok, cancel, help})
         label->setMinimumSize(80, 28);
-    connect(ok, &ClickableLabel::clicked, this, &FFFIB::accept);
-    connect(cancel, &ClickableLabel::clicked, this, &FFFIB::cancelInput);
+    connect(ok, &ClickableLabel::clicked, this, &InputDialog::accept);
+    connect(cancel, &ClickableLabel::clicked, this, &InputDialog::cancelInput);
     connect(help, &ClickableLabel::clicked, this, [this] { ShowMessage(UserHelp); });
 
     auto* buttons = new QHBoxLayout;
@@ -46,27 +46,27 @@ FFFIB::FFFIB(QWidget* parent) : QDialog(parent) {
     userInput_->setFocus();
 }
 
-void FFFIB::setPrompt(const QString& prompt) {
+void InputDialog::setPrompt(const QString& prompt) {
     title_->setText(prompt);
 }
 
-void FFFIB::setStartValue(const QString& value) {
+void InputDialog::setStartValue(const QString& value) {
     userInput_->setText(value);
 }
 
-void FFFIB::accept() {
+void InputDialog::accept() {
     InputBoxResult = userInput_->text();
     QDialog::accept();
 }
 
-void FFFIB::cancelInput() {
+void InputDialog::cancelInput() {
     InputBoxResult = CancelledInput;
     QDialog::reject();
 }
 
 // Enter accepts when the key is released, as the dialog always did; the press is
 // swallowed so that the window does not act on it first.
-bool FFFIB::eventFilter(QObject* watched, QEvent* event) {
+bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == userInput_ &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -80,7 +80,7 @@ bool FFFIB::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString AskInput(const QString& prompt, const QString& startValue) {
-    FFFIB dialog;
+    InputDialog dialog;
     dialog.setPrompt(prompt);
     dialog.setStartValue(startValue);
     ShowModal(dialog);

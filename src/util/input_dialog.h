@@ -12,10 +12,10 @@ extern QString InputBoxResult;
 inline const QString CancelledInput = QStringLiteral("16711935");
 
 // The one-line input dialog: a prompt, a text box, OK, Cancel and Help.
-class FFFIB : public QDialog {
+class InputDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FFFIB(QWidget* parent = nullptr);
+    explicit InputDialog(QWidget* parent = nullptr);
 
     void setPrompt(const QString& prompt);
     void setStartValue(const QString& value);
@@ -32,7 +32,7 @@ private:
     QLineEdit* userInput_;
 };
 
-// Shows FFFIB with the prompt (and a starting value) and returns InputBoxResult.
+// Shows InputDialog with the prompt (and a starting value) and returns InputBoxResult.
 QString AskInput(const QString& prompt, const QString& startValue = {});
 // True when an answer means Cancel: its number is that of CancelledInput.
 bool IsCancelledInput(const QString& answer);

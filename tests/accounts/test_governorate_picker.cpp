@@ -9,11 +9,11 @@
 
 namespace {
 
-ClickableLabel* MapLabel(FFFMHFZ& picker, int index) {
+ClickableLabel* MapLabel(GovernoratePicker& picker, int index) {
     return picker.findChild<ClickableLabel*>(QStringLiteral("CMCH_%1").arg(index));
 }
 
-QStringList ListedDistricts(FFFMHFZ& picker) {
+QStringList ListedDistricts(GovernoratePicker& picker) {
     QStringList texts;
     auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));
     for (int row = 0; row < list->count(); ++row)
@@ -21,7 +21,7 @@ QStringList ListedDistricts(FFFMHFZ& picker) {
     return texts;
 }
 
-void ClickDistrict(FFFMHFZ& picker, const QString& district) {
+void ClickDistrict(GovernoratePicker& picker, const QString& district) {
     auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));
     const auto found = list->findItems(district, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(district));
@@ -70,7 +70,7 @@ private slots:
     }
 
     void mapLabelsStandAtTheirTwipPositions() {
-        FFFMHFZ picker;
+        GovernoratePicker picker;
         QCOMPARE(picker.size(), QSize(670, 430));
         QCOMPARE(picker.findChild<QWidget*>(QStringLiteral("P1"))->geometry(),
                  QRect(195, 5, 479, 417));
@@ -91,7 +91,7 @@ private slots:
     }
 
     void theLastGovernorateClickedFillsTheList() {
-        FFFMHFZ picker;
+        GovernoratePicker picker;
         QVERIFY(ListedDistricts(picker).isEmpty());
         ClickNamed(picker, QStringLiteral("CMCH_8"));
         QCOMPARE(ListedDistricts(picker).size(), 44);
@@ -118,7 +118,7 @@ private slots:
         QFETCH(int, governorate);
         QFETCH(QString, district);
         QFETCH(QString, mohafaza);
-        FFFMHFZ picker;
+        GovernoratePicker picker;
         ClickNamed(picker, QStringLiteral("CMCH_8")); // another governorate first
         ClickNamed(picker, QStringLiteral("CMCH_%1").arg(governorate));
         ClickDistrict(picker, district);
@@ -130,7 +130,7 @@ private slots:
     void closingWithoutAPickKeepsThePreviousPick() {
         PickedMohafaza = QStringLiteral("الجيزة");
         PickedMarkaz = QStringLiteral("الصف");
-        FFFMHFZ picker;
+        GovernoratePicker picker;
         ClickNamed(picker, QStringLiteral("CMCH_0"));
         picker.reject();
         QCOMPARE(PickedMohafaza, QStringLiteral("الجيزة"));
@@ -138,7 +138,7 @@ private slots:
     }
 
     void hoverEnlargesOnlyTheLabelUnderThePointer() {
-        FFFMHFZ picker;
+        GovernoratePicker picker;
         picker.show();
         MoveOver(MapLabel(picker, 26));
         QCOMPARE(MapLabel(picker, 26)->font().pointSize(), 16);

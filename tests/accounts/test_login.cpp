@@ -2,9 +2,9 @@
 #include "accounts/form_login.h"
 #include "accounts/password_hash.h"
 #include "accounts/saved_login.h"
-#include "app/current_account.h"
-#include "app/menu_gate.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
+#include "session/menu_gate.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -19,14 +19,14 @@ const QString kProfileMessage =
     QStringLiteral("برجاء اكمال بياناتك اولا من  قائمة الدخول ثم حسابي");
 const QString kWrongPassword = QStringLiteral("كلمة المرور غير صحيحة");
 
-QLineEdit* Box(FormLogin& window, const char* name) {
+QLineEdit* Box(LoginDialog& window, const char* name) {
     return window.findChild<QLineEdit*>(QLatin1String(name));
 }
 
 // Types a number and a password into a fresh login window and clicks OK; true when the
 // window closed logged in.
 bool LogIn(const QString& number, const QString& password) {
-    FormLogin window;
+    LoginDialog window;
     Box(window, "TextID")->setText(number);
     Box(window, "TextPassword")->setText(password);
     ClickNamed(window, QStringLiteral("Command2"));
@@ -106,12 +106,12 @@ private slots:
     void savedLoginFillsTheNumberAtTheNextOpening() {
         SaveLogin(QStringLiteral(" 010 1234 5678 "));
         QCOMPARE(ReadTextFile(SavedLoginPath()), QStringLiteral("010 1234 5678-\r\n"));
-        FormLogin window;
+        LoginDialog window;
         QCOMPARE(Box(window, "TextID")->text(), QStringLiteral("010 1234 5678"));
         QVERIFY(Box(window, "TextPassword")->text().isEmpty());
 
         QVERIFY(WriteTextFile(SavedLoginPath(), QStringLiteral("-")));
-        FormLogin dashOnly;
+        LoginDialog dashOnly;
         QVERIFY(Box(dashOnly, "TextID")->text().isEmpty());
     }
 
@@ -161,7 +161,7 @@ private slots:
                  HashPassword(QStringLiteral("right-one"))});
         ScriptedDialogs dialogs;
         CurrentAccount.storeid = QStringLiteral("555"); // somebody logged in before
-        FormLogin window;
+        LoginDialog window;
         Box(window, "TextID")->setText(QStringLiteral("0777"));
         Box(window, "TextPassword")->setText(QStringLiteral("wrong-one"));
         ClickNamed(window, QStringLiteral("Command2"));

@@ -33,16 +33,16 @@ void AddMembers(TestDatabase& db) {
                      QStringLiteral("c1"), 1, QStringLiteral("x")});
 }
 
-FlexGrid& Grid(FormStoreData& form) {
+FlexGrid& Grid(MemberAdministration& form) {
     return *form.findChild<FlexGrid*>(QStringLiteral("XXX"));
 }
 
-QString Selection(FormStoreData& form) {
+QString Selection(MemberAdministration& form) {
     return form.findChild<QPushButton*>(QStringLiteral("CmdMobile"))->text();
 }
 
 // Clicks the row of the grid that shows the account, as the operator would.
-void ClickAccount(FormStoreData& form, const QString& storeid) {
+void ClickAccount(MemberAdministration& form, const QString& storeid) {
     FlexGrid& grid = Grid(form);
     for (int row = 1; row < grid.Rows(); ++row) {
         if (grid.TextMatrix(row, 1) != storeid)
@@ -68,7 +68,7 @@ struct AdminSession {
     }
     void click(const QString& button) { ClickNamed(*form, button); }
 
-    std::optional<FormStoreData> form;
+    std::optional<MemberAdministration> form;
     ScriptedDialogs dialogs;
 };
 
@@ -112,7 +112,7 @@ private slots:
     void listsEveryAccountInReverseOrder() {
         RUKNA_TEST_DATABASE(db);
         AddMembers(db);
-        FormStoreData form;
+        MemberAdministration form;
         FlexGrid& grid = Grid(form);
         QCOMPARE(form.windowTitle(), QStringLiteral("تعديل بيانات المخازن"));
         QCOMPARE(grid.Rows(), 4);
@@ -141,7 +141,7 @@ private slots:
     void emptyTableGivesTheHeaderOnly_data() { AddBackendRows(); }
     void emptyTableGivesTheHeaderOnly() {
         RUKNA_TEST_DATABASE(db);
-        FormStoreData form;
+        MemberAdministration form;
         QCOMPARE(Grid(form).Rows(), 1);
         QCOMPARE(Grid(form).TextMatrix(0, 5), QStringLiteral("العنوان"));
     }

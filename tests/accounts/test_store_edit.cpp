@@ -1,7 +1,7 @@
 #include "accounts/form_store_edit.h"
 #include "accounts/governorate_picker.h"
-#include "app/current_account.h"
-#include "app/menu_gate.h"
+#include "session/current_account.h"
+#include "session/menu_gate.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -12,21 +12,21 @@
 
 namespace {
 
-QWidget* Control(FormStoreEdit& window, const char* name) {
+QWidget* Control(ProfileEditor& window, const char* name) {
     QWidget* control = window.findChild<QWidget*>(QLatin1String(name));
     if (!control)
         qFatal("no control %s", name);
     return control;
 }
 
-QString Text(FormStoreEdit& window, const char* name) {
+QString Text(ProfileEditor& window, const char* name) {
     QWidget* control = Control(window, name);
     if (auto* box = qobject_cast<QLineEdit*>(control))
         return box->text();
     return qobject_cast<QLabel*>(control)->text();
 }
 
-void SetText(FormStoreEdit& window, const char* name, const QString& text) {
+void SetText(ProfileEditor& window, const char* name, const QString& text) {
     qobject_cast<QLineEdit*>(Control(window, name))->setText(text);
 }
 
@@ -72,7 +72,7 @@ private slots:
         const QString name = QStringLiteral("صيدلية 'النور'");
         const QString address = QStringLiteral("ش 1'); DELETE FROM duzozedomydata;--");
         {
-            FormStoreEdit window(QStringLiteral("1012345678"));
+            ProfileEditor window(QStringLiteral("1012345678"));
             for (const char* field : {"TextName", "LLLMohafaza", "LLLMarkaz", "TextAdress"}) {
                 QVERIFY(Control(window, field)->isEnabled());
                 QVERIFY(Text(window, field).isEmpty());
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(MenuGate(true, AccountTypeRule::PharmacyOnly));
         QVERIFY(dialogs.messages.isEmpty());
 
-        FormStoreEdit again(QStringLiteral("1012345678"));
+        ProfileEditor again(QStringLiteral("1012345678"));
         QCOMPARE(Text(again, "TextName"), name);
         QVERIFY(!Control(again, "TextName")->isEnabled());
         QVERIFY(!Control(again, "LLLMohafaza")->isEnabled());
@@ -112,16 +112,16 @@ private slots:
             QStringLiteral(
                 "INSERT INTO duzozedomydata (storeid, mohafaza, storeadress) VALUES ('8', ?, 'x')"),
             {QStringLiteral("القاهرة")});
-        FormStoreEdit window(QStringLiteral("8"));
+        ProfileEditor window(QStringLiteral("8"));
         QVERIFY(Control(window, "TextName")->isEnabled());
         QVERIFY(!Control(window, "LLLMohafaza")->isEnabled());
         QVERIFY(Control(window, "LLLMarkaz")->isEnabled());
         QCOMPARE(Text(window, "TextAdress"), QStringLiteral("x"));
 
         // No number, or no row: empty and unlocked.
-        FormStoreEdit nobody{QString()};
-        FormStoreEdit missing(QStringLiteral("9"));
-        for (FormStoreEdit* empty : {&nobody, &missing}) {
+        ProfileEditor nobody{QString()};
+        ProfileEditor missing(QStringLiteral("9"));
+        for (ProfileEditor* empty : {&nobody, &missing}) {
             QVERIFY(Control(*empty, "LLLMohafaza")->isEnabled());
             QVERIFY(Text(*empty, "LLLMohafaza").isEmpty());
         }
@@ -132,7 +132,7 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid) VALUES ('8')"));
         ScriptedDialogs dialogs;
-        FormStoreEdit window(QStringLiteral("8"));
+        ProfileEditor window(QStringLiteral("8"));
         // Closed without a district click, before any pick: both fields become empty.
         dialogs.onModal(QStringLiteral("FFFMHFZ"), [](QDialog& picker) {
             ClickNamed(picker, QStringLiteral("CMCH_3"));
@@ -157,7 +157,7 @@ private slots:
                                "storeadress) VALUES ('8', NULL, NULL, NULL, 'y')"));
         ScriptedDialogs dialogs;
         {
-            FormStoreEdit window(QStringLiteral("08"));
+            ProfileEditor window(QStringLiteral("08"));
             SetText(window, "TextAdress", QString());
             ClickNamed(window, QStringLiteral("Command1"));
         }
@@ -172,7 +172,7 @@ private slots:
         db.exec(QStringLiteral("UPDATE duzozedomydata SET storename = ?, storeadress = ?"),
                 {name, address});
         {
-            FormStoreEdit window(QStringLiteral("8"));
+            ProfileEditor window(QStringLiteral("8"));
             QCOMPARE(Text(window, "TextAdress"), address);
             ClickNamed(window, QStringLiteral("Command1"));
         }
@@ -183,7 +183,7 @@ private slots:
     }
 
     void typingStopsAtTheFieldLimits() {
-        FormStoreEdit window{QString()};
+        ProfileEditor window{QString()};
         QCOMPARE(qobject_cast<QLineEdit*>(Control(window, "TextName"))->maxLength(), 20);
         QCOMPARE(qobject_cast<QLineEdit*>(Control(window, "TextAdress"))->maxLength(), 40);
     }

@@ -1,5 +1,5 @@
-#include "app/current_account.h"
 #include "app/form_main.h"
+#include "session/current_account.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -24,7 +24,7 @@ void LogIn(qint16 type, const QString& governorate) {
 }
 
 // Triggers a menu command and returns the messages it showed.
-QStringList Trigger(FormMain& window, const QString& name) {
+QStringList Trigger(MainWindow& window, const QString& name) {
     ScriptedDialogs dialogs;
     auto* action = window.findChild<QAction*>(name);
     if (!action)
@@ -38,7 +38,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void captionAndPicture() {
-        FormMain window;
+        MainWindow window;
         QCOMPARE(window.objectName(), QStringLiteral("FormMain"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Rukna  15"));
         window.show();
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, parent);
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        FormMain window;
+        MainWindow window;
         QMenu* container = parent.isEmpty() ? nullptr : window.findChild<QMenu*>(parent);
         const QList<QAction*> actions =
             container ? container->actions() : window.menuBar()->actions();
@@ -112,7 +112,7 @@ private slots:
     }
 
     void menuOrderOfTheBar() {
-        FormMain window;
+        MainWindow window;
         QStringList names;
         for (QAction* action : window.menuBar()->actions())
             names.append(action->objectName());
@@ -170,7 +170,7 @@ private slots:
             CurrentAccount.blank();
         else
             LogIn(static_cast<qint16>(type), mohafaza);
-        FormMain window;
+        MainWindow window;
         const QStringList shown = Trigger(window, command);
         if (message.isEmpty())
             QVERIFY2(!shown.contains(kLogInFirst) && !shown.contains(kProfileFirst) &&
@@ -182,7 +182,7 @@ private slots:
     }
 
     void versionIsTheSameWhoeverAsks() {
-        FormMain window;
+        MainWindow window;
         CurrentAccount.blank();
         const QStringList before = Trigger(window, QStringLiteral("MnuCurrentVersion"));
         LogIn(2, QStringLiteral("القاهرة"));

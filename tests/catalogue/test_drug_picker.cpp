@@ -41,7 +41,7 @@ private slots:
     void cleanupTestCase() { LoadDrugCatalogue(); }
 
     void refillsOnEveryChange() {
-        FFFDS picker;
+        DrugPicker picker;
         QCOMPARE(picker.windowTitle(), QStringLiteral("SELECT DRUG"));
         auto* search = picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"));
         auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));
@@ -88,7 +88,7 @@ private slots:
     }
 
     void arrowDownMovesToTheListOnlyWithText() {
-        FFFDS picker;
+        DrugPicker picker;
         picker.show();
         QVERIFY(QTest::qWaitForWindowActive(&picker));
         auto* search = picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"));
@@ -105,7 +105,7 @@ private slots:
 
     void enterPicksTheSelectedNameByItsFirstSlot() {
         PickedDrugIndex = 0;
-        FFFDS picker;
+        DrugPicker picker;
         picker.show();
         QVERIFY(QTest::qWaitForWindowActive(&picker));
         auto* search = picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"));
@@ -130,7 +130,7 @@ private slots:
 
     void closingPicksNothing() {
         PickedDrugIndex = 7;
-        FFFDS picker;
+        DrugPicker picker;
         picker.show();
         picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"))->setText(QStringLiteral("رانى"));
         picker.reject();

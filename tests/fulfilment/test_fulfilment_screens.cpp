@@ -1,7 +1,7 @@
-#include "app/current_account.h"
 #include "fulfilment/form_all_orders.h"
 #include "fulfilment/form_my_order_in.h"
 #include "order_rows.h"
+#include "session/current_account.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 #include "util/clock.h"
@@ -75,7 +75,7 @@ private slots:
     void opensWithEveryLineOfThisWarehouse() {
         RUKNA_TEST_DATABASE(db);
         AddOrders(db);
-        FormMyOrderIn form;
+        IncomingOrders form;
         const FlexGrid& lines = Grid(form, "XXX");
         QCOMPARE(form.windowTitle(), QStringLiteral("مطلوب من مخزننا لهذه الجهات"));
         QCOMPARE(RowText(lines, 0),
@@ -105,7 +105,7 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         AddOrders(db);
         ScriptedDialogs dialogs;
-        FormMyOrderIn form;
+        IncomingOrders form;
         form.show();
         FlexGrid& pharmacies = Grid(form, "XXXP");
         FlexGrid& lines = Grid(form, "XXX");
@@ -159,7 +159,7 @@ private slots:
     void executedMarkTwiceLeavesItAsItWas() {
         RUKNA_TEST_DATABASE(db);
         AddOrders(db);
-        FormMyOrderIn form;
+        IncomingOrders form;
         form.show();
         FlexGrid& lines = Grid(form, "XXX");
         const QString marks =
@@ -187,7 +187,7 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         AddOrders(db);
         ScriptedDialogs dialogs;
-        FormMyOrderIn form;
+        IncomingOrders form;
         form.show();
         ClickCell(Grid(form, "XXX"), 2, 3);
         ClickCell(Grid(form, "XXX"), 10, 3);
@@ -206,7 +206,7 @@ private slots:
         AddLine(db, {kSecondPharmacy, QStringLiteral("الشفاء"), kWarehouse,
                      QStringLiteral("اول الاسبوع"), 1, 1, 0, QStringLiteral("0"),
                      QStringLiteral("240309")});
-        FormMyOrderIn form;
+        IncomingOrders form;
         form.show();
         FlexGrid& pharmacies = Grid(form, "XXXP");
         FlexGrid& lines = Grid(form, "XXX");
@@ -236,7 +236,7 @@ private slots:
         ScriptedDialogs dialogs;
         const QString path = DesktopFolder() + QStringLiteral("AO-24031510.xlsx");
         QFile::remove(path);
-        FormMyOrderIn form;
+        IncomingOrders form;
         TriggerNamed(form, "MNuExcellSave");
         QCOMPARE(dialogs.messages, QStringList{QStringLiteral("تم الحفظ علي سطح مكتبك")});
         QVERIFY(QFile::exists(path));
@@ -255,7 +255,7 @@ private slots:
     void allOrdersListsEveryLine() {
         RUKNA_TEST_DATABASE(db);
         {
-            FormAllOrders empty;
+            AllOrdersList empty;
             const FlexGrid& grid = Grid(empty, "XXX");
             QCOMPARE(grid.Rows(), 30);
             QCOMPARE(grid.Cols(), 8);
@@ -265,7 +265,7 @@ private slots:
         db.exec(QStringLiteral("UPDATE duzozedobuy SET okmagzan = 'ok' WHERE drugname = ?"),
                 {QStringLiteral("بروفين")});
         ScriptedDialogs dialogs;
-        FormAllOrders form;
+        AllOrdersList form;
         const FlexGrid& grid = Grid(form, "XXX");
         QCOMPARE(grid.Rows(), 1 + 3 + 29);
         QCOMPARE(grid.ColWidth(3), 2200);

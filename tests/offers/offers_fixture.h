@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/current_account.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
 #include "support/database_fixture.h"
 
 #include <QSqlQuery>

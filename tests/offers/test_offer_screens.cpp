@@ -83,14 +83,14 @@ private slots:
     void uploadButtonsFollowTheFile() {
         QTemporaryDir dir;
         {
-            FormUpload missing(nullptr, dir.path());
+            PriceListUploadDialog missing(nullptr, dir.path());
             QCOMPARE(missing.windowTitle(), QStringLiteral("رفع ملف اكسيل الي  البرنامج"));
             QCOMPARE(EnabledBlocks(missing), QList<int>{});
             QCOMPARE(Block(missing, 1)->text(), QStringLiteral("1"));
             QCOMPARE(Block(missing, 50)->text(), QStringLiteral("4901"));
         }
         WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(250));
-        FormUpload window(nullptr, dir.path());
+        PriceListUploadDialog window(nullptr, dir.path());
         QCOMPARE(EnabledBlocks(window), (QList<int>{1, 2, 3}));
         QCOMPARE(Block(window, 3)->text(), QStringLiteral("201"));
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("PPPOrking"))->isVisible());
@@ -103,7 +103,7 @@ private slots:
         QByteArray file = PriceList(150);
         file += "XYZ-Drug 10mg;12;5;100\r\n";
         WriteFile(dir.filePath(QStringLiteral("450.csv")), file);
-        FormUpload window(nullptr, dir.path());
+        PriceListUploadDialog window(nullptr, dir.path());
         ClickNamed(window, QStringLiteral("CCC_2"));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
                  QStringLiteral("50"));
@@ -128,7 +128,7 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("450.csv")), QByteArray());
-        FormUpload window(nullptr, dir.path());
+        PriceListUploadDialog window(nullptr, dir.path());
         QCOMPARE(EnabledBlocks(window), QList<int>{1});
         ClickNamed(window, QStringLiteral("CCC_1"));
         QCOMPARE(EnabledBlocks(window), QList<int>{});
@@ -142,7 +142,7 @@ private slots:
         RefusePricesFrom(db, 101);
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(120)); // prices up to 120.5
-        FormUpload window(nullptr, dir.path());
+        PriceListUploadDialog window(nullptr, dir.path());
         window.show();
         QWidget* working = window.findChild<QWidget*>(QStringLiteral("PPPOrking"));
         QList<bool> shownAtFailure;
@@ -178,7 +178,7 @@ private slots:
         TestDatabase db(QStringLiteral("sqlite"));
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("450.csv")), bytes);
-        FormUpload window(nullptr, dir.path());
+        PriceListUploadDialog window(nullptr, dir.path());
         const QList<int> enabled = EnabledBlocks(window);
         QVERIFY(!enabled.isEmpty());
         for (int block : enabled)
@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, published);
         TestDatabase db(QStringLiteral("sqlite"));
-        FFFQMO editor;
+        OfferEditor editor;
         QCOMPARE(editor.windowTitle(), QStringLiteral("تحديث خصم الدواء"));
         QVERIFY(Box(editor, "TextDrugName")->isEnabled());
         Box(editor, "TextDrugName")->setText(name);
@@ -240,7 +240,7 @@ private slots:
     }
 
     void editorStartsFromTheGivenDrug() {
-        FFFQMO editor(nullptr, QStringLiteral("دولفين 12.5مجم لبوس"), 6.75f);
+        OfferEditor editor(nullptr, QStringLiteral("دولفين 12.5مجم لبوس"), 6.75f);
         QCOMPARE(Box(editor, "TextDrugName")->text(), QStringLiteral("دولفين 12.5مجم لبوس"));
         QVERIFY(!Box(editor, "TextDrugName")->isEnabled());
         QCOMPARE(Box(editor, "TextPrice")->text(), QStringLiteral("6.75"));
@@ -251,7 +251,7 @@ private slots:
     void editorRefusesNameLongerThanColumn() {
         TestDatabase db(QStringLiteral("sqlite"));
         ScriptedDialogs dialogs;
-        FFFQMO editor(nullptr, QStringLiteral("سيبروفلوكساسين الاوروبية 500مجم اقراص"), 30);
+        OfferEditor editor(nullptr, QStringLiteral("سيبروفلوكساسين الاوروبية 500مجم اقراص"), 30);
         QVERIFY(Box(editor, "TextDrugName")->isEnabled()); // open, so that it can be shortened
         Box(editor, "TextDisk")->setText(QStringLiteral("10"));
         ClickNamed(editor, QStringLiteral("CccOk"));
@@ -264,7 +264,7 @@ private slots:
 
     void editorEnterMovesTheFocus() {
         TestDatabase db(QStringLiteral("sqlite"));
-        FFFQMO editor;
+        OfferEditor editor;
         editor.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
         QVERIFY(Box(editor, "TextDisk")->hasFocus());
@@ -291,7 +291,7 @@ private slots:
     void myOffersListAndPanel() {
         RUKNA_TEST_DATABASE(db);
         {
-            FormMyOrder empty;
+            MyOffers empty;
             QCOMPARE(Grid(empty).Rows(), 20);
             QCOMPARE(Grid(empty).Cols(), 5);
             ClickRow(Grid(empty), 3);
@@ -300,7 +300,7 @@ private slots:
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
         InsertOffer(db, kOwnStore, QStringLiteral("دواء بلا سعر"), 0, 9);
         InsertOffer(db, kOtherStore, QStringLiteral("كونجستال اقراص"), 14, 2);
-        FormMyOrder window;
+        MyOffers window;
         FlexGrid& grid = Grid(window);
         QCOMPARE(grid.Rows(), 20);
         QStringList names{grid.TextMatrix(1, 4), grid.TextMatrix(2, 4)};
@@ -329,7 +329,7 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
         InsertOffer(db, kOtherStore, QStringLiteral("بانادول اكسترا"), 14, 2);
-        FormMyOrder window;
+        MyOffers window;
         ClickRow(Grid(window), 1);
         ClickNamed(window, QStringLiteral("Command3"));
         QVERIFY(Grid(window).TextMatrix(1, 4).isEmpty());
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(LoadDrugCatalogue());
         ScriptedDialogs dialogs;
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
-        FormMyOrder window;
+        MyOffers window;
 
         dialogs.onModal(QStringLiteral("FFFQMO"), [](QDialog& editor) {
             QVERIFY(!Box(editor, "TextDrugName")->isEnabled());
@@ -403,7 +403,7 @@ private slots:
         ScriptedDialogs dialogs;
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(3));
-        FormMyOrder window(nullptr, dir.path());
+        MyOffers window(nullptr, dir.path());
         dialogs.onModal(QStringLiteral("FormUpload"),
                         [](QDialog& upload) { ClickNamed(upload, QStringLiteral("CCC_1")); });
         ClickNamed(window, QStringLiteral("Command1"));
@@ -429,7 +429,7 @@ private slots:
         db.exec(order, {kOwnStore, QStringLiteral("دواء الثلثين"), 2});
         db.exec(order, {kOwnStore, QStringLiteral("دواء زائد"), 15});
 
-        FormQuantySmall window;
+        StockStatusView window;
         QCOMPARE(window.windowTitle(), QStringLiteral("حالة الارصدة"));
         FlexGrid& grid = Grid(window);
         QCOMPARE(GridRow(grid, 0),

@@ -49,7 +49,7 @@ private slots:
     void opensWithGridsAndHint() {
         TestDatabase db(QStringLiteral("sqlite"));
         ScriptedDialogs dialogs;
-        FormCompareDisc screen;
+        DiscountSearch screen;
         QCOMPARE(screen.windowTitle(), QStringLiteral("مقارنة خصومات دواء"));
         FlexGrid& offers = Grid(screen, "Flx1");
         FlexGrid& lines = Grid(screen, "XXX");
@@ -91,7 +91,7 @@ private slots:
         InsertOffer(db, OfferRow{kDrug, 30, 40, QStringLiteral("2004"),
                                  QStringLiteral("مخزن الجيزة"), QStringLiteral("الجيزة")});
         InsertOrder(db, OrderRow{kDrug, 8, QStringLiteral("1500"), QStringLiteral("2003")});
-        FormCompareDisc screen;
+        DiscountSearch screen;
         FlexGrid& offers = Grid(screen, "Flx1");
 
         Search(screen, QStringLiteral("بانادول اكسترا"));
@@ -166,7 +166,7 @@ private slots:
         InsertOffer(db, OfferRow{kDrug, 20, 12.5, QStringLiteral("2001"),
                                  QStringLiteral("مخزن الامل"), QStringLiteral("القاهرة"), stock});
         InsertOrder(db, OrderRow{kDrug, 90, QStringLiteral("1500")});
-        FormCompareDisc screen;
+        DiscountSearch screen;
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         Search(screen, QStringLiteral("بانادول"));
@@ -201,7 +201,7 @@ private slots:
         ScriptedDialogs dialogs;
         InsertOffer(
             db, OfferRow{kDrug, 20, 12.5, QStringLiteral("1001"), QStringLiteral("صيدلية النور")});
-        FormCompareDisc screen;
+        DiscountSearch screen;
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         Search(screen, QStringLiteral("بانادول"));
@@ -228,7 +228,7 @@ private slots:
         InsertOrder(db, OrderRow{QStringLiteral("فولتارين"), 2, QStringLiteral("1777"),
                                  QStringLiteral("2001"), QStringLiteral("مخزن الامل"),
                                  QStringLiteral("صيدلية النور"), QStringLiteral("240501130000")});
-        FormCompareDisc screen;
+        DiscountSearch screen;
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         FlexGrid& lines = Grid(screen, "XXX");

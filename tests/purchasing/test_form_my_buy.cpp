@@ -11,7 +11,7 @@ private slots:
 
     void noLinesShowHeadersAndEmptyRows() {
         TestDatabase db(QStringLiteral("sqlite"));
-        FormMyBuy screen;
+        MyPurchases screen;
         QCOMPARE(screen.windowTitle(), QStringLiteral("نحن طلبنا"));
         auto* grid = screen.findChild<FlexGrid*>(QStringLiteral("XXX"));
         QCOMPARE(grid->Rows(), 25);
@@ -39,7 +39,7 @@ private slots:
         InsertOrder(db, otherWarehouse);
         InsertOrder(db, OrderRow{drug, 9, QStringLiteral("1009")}); // another pharmacy
 
-        FormMyBuy screen;
+        MyPurchases screen;
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto* grid = screen.findChild<FlexGrid*>(QStringLiteral("XXX"));

@@ -3,12 +3,12 @@
 // reserving surplus postings on the board. Every action goes through the program's own
 // screens and stores on the program's connection; a second connection then checks that
 // the answer the user saw matches what the server holds. The last line on stdout sums up.
-#include "app/current_account.h"
 #include "data/gateway.h"
 #include "fulfilment/order_store.h"
 #include "offers/offer_store.h"
 #include "purchasing/form_compare_disc.h"
 #include "scale/scale_marketplace.h"
+#include "session/current_account.h"
 #include "support/scripted_dialogs.h"
 #include "surplus/form_rwakid_me.h"
 #include "surplus/surplus_store.h"
@@ -129,7 +129,7 @@ void RunPharmacy(const Options& options, ScriptedDialogs& dialogs, Gateway& chec
     constexpr int kStoreCol = 1;
     constexpr int kDrugCol = 5;
     LogIn(options, 1);
-    FormCompareDisc screen;
+    DiscountSearch screen;
     screen.findChild<QLineEdit*>(QStringLiteral("TextSearchDrugs"))->setText(kSearchWord);
     auto& offers = *screen.findChild<FlexGrid*>(QStringLiteral("Flx1"));
     std::map<int, QString> lastPlaced;
@@ -140,7 +140,7 @@ void RunPharmacy(const Options& options, ScriptedDialogs& dialogs, Gateway& chec
         const Answers answers(dialogs);
         int row = FindRow(offers, kStoreCol, offer.warehouse, kDrugCol, offer.drug);
         if (row == 0) {
-            screen.SearchOffers(); // the list is gone after a search that failed
+            screen.showMatchingOffers(); // the list is gone after a search that failed
             row = FindRow(offers, kStoreCol, offer.warehouse, kDrugCol, offer.drug);
         }
         if (row == 0) {
@@ -232,7 +232,7 @@ void RunMember(const Options& options, ScriptedDialogs& dialogs, Gateway& checke
     constexpr int kDrugCol = 0;
     constexpr int kPosterCol = 6;
     LogIn(options, 1);
-    FormRwakidMe screen;
+    SurplusBoard screen;
     auto& board = *screen.findChild<FlexGrid*>(QStringLiteral("XXX"));
     const QString entry = ReservationEntry(CurrentAccount) + QStringLiteral("\r\n");
     for (int k = 0; k < options.count; ++k) {

@@ -1,6 +1,6 @@
-#include "app/current_account.h"
 #include "data/gateway.h"
 #include "scale/worker_runs.h"
+#include "session/current_account.h"
 #include "support/database_fixture.h"
 #include "surplus/surplus_store.h"
 

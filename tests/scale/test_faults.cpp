@@ -1,8 +1,8 @@
-#include "app/current_account.h"
 #include "data/gateway.h"
 #include "offers/price_list_upload.h"
 #include "purchasing/order_placement.h"
 #include "scale/worker_runs.h"
+#include "session/current_account.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,13 +4,13 @@
 #include "accounts/form_store_edit.h"
 #include "accounts/password_hash.h"
 #include "accounts/saved_login.h"
-#include "app/current_account.h"
 #include "app/operator_commands.h"
-#include "app/settings.h"
 #include "catalogue/drug_catalogue.h"
 #include "catalogue/drug_picker.h"
 #include "data/field_text.h"
 #include "hostile_tables.h"
+#include "session/current_account.h"
+#include "session/settings.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -96,7 +96,7 @@ QString PasswordMismatch(const std::vector<Row>& before, const QString& storeid,
 }
 
 // Clicks the administration's row of the account.
-void ClickAccount(FormStoreData& form, const QString& storeid) {
+void ClickAccount(MemberAdministration& form, const QString& storeid) {
     auto& grid = *form.findChild<FlexGrid*>(QStringLiteral("XXX"));
     for (int row = 1; row < grid.Rows(); ++row) {
         if (grid.TextMatrix(row, 1) != storeid)
@@ -135,7 +135,7 @@ private slots:
                                    "mohafaza = '', markaz = '' WHERE storeid = ?"),
                     {kMember});
             const auto before = Snapshot();
-            FormStoreEdit window(kMember);
+            ProfileEditor window(kMember);
             Box(window, "TextName")->setText(text);
             Box(window, "TextAdress")->setText(text);
             const QString name = Box(window, "TextName")->text();
@@ -161,7 +161,7 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         FillMarketplace(db);
         ScriptedDialogs dialogs;
-        FormStoreData form;
+        MemberAdministration form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ClickAccount(form, kMember);
@@ -244,7 +244,7 @@ private slots:
             const qsizetype messages = dialogs.messages.size();
             QString password;
             {
-                FormLogin window;
+                LoginDialog window;
                 Box(window, "TextID")->setText(number);
                 Box(window, "TextPassword")->setText(text);
                 password = Box(window, "TextPassword")->text();
@@ -264,7 +264,7 @@ private slots:
             QVERIFY2(mismatch.isEmpty(),
                      qPrintable(QLatin1String(caseName) + QStringLiteral(": ") + mismatch));
             const auto registered = Snapshot();
-            FormLogin again;
+            LoginDialog again;
             Box(again, "TextID")->setText(number);
             Box(again, "TextPassword")->setText(text);
             ClickNamed(again, QStringLiteral("Command2"));
@@ -277,7 +277,7 @@ private slots:
             const QString key = AccountKey(text);
             const auto before = Snapshot();
             const qsizetype messages = dialogs.messages.size();
-            FormLogin window;
+            LoginDialog window;
             Box(window, "TextID")->setText(text);
             Box(window, "TextPassword")->setText(QStringLiteral("s3cret'--"));
             const bool refused = key.isEmpty() || key.size() > kAccountKeyWidth;
@@ -342,7 +342,7 @@ private slots:
         for (int i = 1; i <= kCatalogueCapacity; ++i)
             names << DrugCatalogue[i].Name;
 
-        FFFDS picker;
+        DrugPicker picker;
         QLineEdit* search = Box(picker, "TextSearch");
         auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));
         for (const auto& [caseName, text] : Texts()) {

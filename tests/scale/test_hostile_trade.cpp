@@ -1,5 +1,3 @@
-#include "app/current_account.h"
-#include "app/settings.h"
 #include "data/field_text.h"
 #include "hostile_tables.h"
 #include "offers/form_quanty_small.h"
@@ -7,6 +5,8 @@
 #include "offers/offer_editor.h"
 #include "offers/price_list.h"
 #include "purchasing/form_compare_disc.h"
+#include "session/current_account.h"
+#include "session/settings.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -216,7 +216,7 @@ private slots:
                 typed[field] = text;
                 const auto before = Snapshot();
                 const qsizetype messages = dialogs.messages.size();
-                FFFQMO editor;
+                OfferEditor editor;
                 for (int i = 0; i < 4; ++i)
                     Box(editor, boxes[i])->setText(typed.at(i));
                 const QString name = Box(editor, "TextDrugName")->text();
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(meant.count(QStringLiteral("Panadol 500"))); // the NUL dropped
 
         const auto before = Snapshot();
-        FormUpload window(nullptr, folder.path());
+        PriceListUploadDialog window(nullptr, folder.path());
         ClickNamed(window, QStringLiteral("CCC_1"));
         Expected expected;
         for (const auto& [name, offer] : meant) {
@@ -301,7 +301,7 @@ private slots:
             InsertOffer(db, kWarehouse, name, kCairo, 50);
             InsertOffer(db, kOtherWarehouse, name, kCairo, 50);
         }
-        FormQuantySmall window;
+        StockStatusView window;
         FlexGrid& grid = *window.findChild<FlexGrid*>(QStringLiteral("XXX"));
         // Every hostile name is found again by its row.
         for (const QString& name : names) {
@@ -353,7 +353,7 @@ private slots:
         InsertOffer(db, kWarehouse, QStringLiteral("Wow! syrup"), kCairo);
         QVERIFY(names.size() + 3 < 50); // below the search's limit: every match is listed
 
-        FormCompareDisc window;
+        DiscountSearch window;
         QLineEdit* search = Box(window, "TextSearchDrugs");
         FlexGrid& offers = *window.findChild<FlexGrid*>(QStringLiteral("Flx1"));
         std::vector<HostileText> typed(Texts().begin(), Texts().end());
@@ -404,7 +404,7 @@ private slots:
             InsertOffer(db, kWarehouse, name, kCairo, 10000);
             InsertOffer(db, kOtherWarehouse, name, kAlexandria, 10000);
         }
-        FormCompareDisc window;
+        DiscountSearch window;
         QLineEdit* search = Box(window, "TextSearchDrugs");
         FlexGrid& offers = *window.findChild<FlexGrid*>(QStringLiteral("Flx1"));
         const auto order = [&](const QString& drug, const QString& answer) {
@@ -467,7 +467,7 @@ private slots:
                 typed[field] = text;
                 const auto before = Snapshot();
                 const qsizetype messages = dialogs.messages.size();
-                FormRawakidAdd window;
+                SurplusPostingDialog window;
                 for (int i = 0; i < 3; ++i)
                     Box(window, boxes[i])->setText(typed.at(i));
                 window.findChild<QComboBox*>(QStringLiteral("CCCEXPIRE"))->setCurrentIndex(0);
@@ -506,7 +506,7 @@ private slots:
         // Another member reserves each posting from the board.
         LogInPharmacy();
         {
-            FormRwakidMe board;
+            SurplusBoard board;
             FlexGrid& grid = *board.findChild<FlexGrid*>(QStringLiteral("XXX"));
             for (const QString& name : posted) {
                 const int row = FindRow(grid, 0, name);
@@ -544,7 +544,7 @@ private slots:
 
         // The poster deletes each posting; then the operator deletes the copies elsewhere.
         LogIn(kMember, QStringLiteral("صيدلية الراكد"), 1, kCairo);
-        FormRwakidMe board;
+        SurplusBoard board;
         FlexGrid& grid = *board.findChild<FlexGrid*>(QStringLiteral("XXX"));
         for (const QString& name : posted) {
             const int row = FindRow(grid, 0, name);

@@ -1,8 +1,8 @@
-#include "app/current_account.h"
 #include "data/gateway.h"
 #include "offers/offer_store.h"
 #include "offers/price_list_upload.h"
 #include "purchasing/order_placement.h"
+#include "session/current_account.h"
 #include "support/database_fixture.h"
 
 #include <QCoreApplication>

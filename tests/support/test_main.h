@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_look.h"
+#include "session/app_look.h"
 
 #include <QApplication>
 #include <QFileInfo>

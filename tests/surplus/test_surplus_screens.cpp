@@ -1,6 +1,6 @@
-#include "app/current_account.h"
-#include "app/settings.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
+#include "session/settings.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -41,20 +41,20 @@ void AddPosting(TestDatabase& db, const QString& id, const QString& name, const 
             {id, name, drug, governorate, markaz, reservations});
 }
 
-FlexGrid& Grid(FormRwakidMe& board) {
+FlexGrid& Grid(SurplusBoard& board) {
     return *board.findChild<FlexGrid*>(u"XXX"_s);
 }
-QWidget& Panel(FormRwakidMe& board) {
+QWidget& Panel(SurplusBoard& board) {
     return *board.findChild<QFrame*>(u"PPPControler"_s);
 }
 
 // The board shown on screen, so that its cells can be clicked.
-void Show(FormRwakidMe& board) {
+void Show(SurplusBoard& board) {
     board.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board));
 }
 
-void ClickRow(FormRwakidMe& board, int row) {
+void ClickRow(SurplusBoard& board, int row) {
     FlexGrid& grid = Grid(board);
     const QModelIndex index = grid.model()->index(row - 1, 0);
     grid.scrollTo(index);
@@ -63,7 +63,7 @@ void ClickRow(FormRwakidMe& board, int row) {
 }
 
 // The grid row of a posting, found by drug name and account number.
-int RowOf(FormRwakidMe& board, const QString& drug, const QString& id) {
+int RowOf(SurplusBoard& board, const QString& drug, const QString& id) {
     FlexGrid& grid = Grid(board);
     for (int row = 1; row < grid.Rows(); ++row) {
         if (grid.TextMatrix(row, 0) == drug && grid.TextMatrix(row, 6) == id)
@@ -91,7 +91,7 @@ private slots:
     void emptyBoardShowsHeaderAnd24Rows() {
         RUKNA_TEST_DATABASE(db);
         AddPosting(db, u"5"_s, u"x"_s, u"Elsewhere"_s, {}, u"الجيزة"_s);
-        FormRwakidMe board;
+        SurplusBoard board;
         FlexGrid& grid = Grid(board);
         QCOMPARE(board.windowTitle(), u"معرض ارواكد"_s);
         QCOMPARE(grid.Rows(), 25);
@@ -115,7 +115,7 @@ private slots:
                        u"drug %1"_s.arg(i), i % 7 == 0 ? u"\r\nAli  -  2"_s : QString(), kCairo,
                        i < 15 ? u"a"_s : u"b"_s);
         }
-        FormRwakidMe board;
+        SurplusBoard board;
         FlexGrid& grid = Grid(board);
         QCOMPARE(grid.Rows(), 31);
         // By district, then name, read from the server and shown in reverse.
@@ -144,7 +144,7 @@ private slots:
         AddPosting(db, u"1001"_s, u"صيدلية النور"_s, u"My own drug"_s);
         AddPosting(db, seller, u"x"_s, u"Full drug"_s, u"\r\n"_s + QString(99, QLatin1Char('f')));
         ScriptedDialogs dialogs;
-        FormRwakidMe board;
+        SurplusBoard board;
         Show(board);
 
         // A member whose name is part of another's reserves all the same; both postings
@@ -198,7 +198,7 @@ private slots:
         AddPosting(db, u"1022"_s, u"other"_s, u"Other drug"_s);
         AddPosting(db, u"1033"_s, u"giza"_s, u"Other drug"_s, {}, u"الجيزة"_s);
         ScriptedDialogs dialogs;
-        FormRwakidMe board;
+        SurplusBoard board;
         Show(board);
 
         // The member's own postings of the drug go without a question.
@@ -246,7 +246,7 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         SetClock([] { return QDateTime(QDate(2025, 11, 2), QTime(10, 0)); });
         ScriptedDialogs dialogs;
-        FormRawakidAdd window;
+        SurplusPostingDialog window;
         QCOMPARE(window.windowTitle(), u"اضافة دواء راكد"_s);
         auto* expiry = window.findChild<QComboBox*>(u"CCCEXPIRE"_s);
         QCOMPARE(expiry->count(), 108);
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(db.errors.isEmpty());
 
         // A failing insert is reported and the window closes all the same.
-        FormRawakidAdd failing;
+        SurplusPostingDialog failing;
         failing.findChild<QLineEdit*>(u"TextDrugName"_s)->setText(u"Brufen 600"_s);
         failing.findChild<QComboBox*>(u"CCCEXPIRE"_s)->setCurrentIndex(0);
         failing.findChild<QLineEdit*>(u"TextQuant"_s)->setText(u"1"_s);
@@ -303,7 +303,7 @@ private slots:
             window.findChild<QLineEdit*>(u"Textprice"_s)->setText(u"40"_s);
             ClickNamed(window, u"CMDOK"_s);
         });
-        FormRwakidMe board;
+        SurplusBoard board;
         ClickNamed(board, u"Command1"_s);
         QCOMPARE(dialogs.modals, QStringList{u"FormRawakidAdd"_s});
         FlexGrid& grid = Grid(board);

@@ -1,6 +1,6 @@
 #include "copy_fixture.h"
 
-#include "app/settings.h"
+#include "session/settings.h"
 #include "data/gateway.h"
 
 #include <QCoreApplication>

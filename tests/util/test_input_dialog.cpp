@@ -30,7 +30,7 @@ private slots:
     }
 
     void startValueAndPrompt() {
-        FFFIB dialog;
+        InputDialog dialog;
         dialog.setPrompt(QStringLiteral("الاسم"));
         dialog.setStartValue(QStringLiteral("صيدلية"));
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Title"))->text(),
@@ -40,7 +40,7 @@ private slots:
     }
 
     void enterAcceptsOnRelease() {
-        FFFIB dialog;
+        InputDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("UserInput"));
@@ -56,7 +56,7 @@ private slots:
 
     void helpShowsUserHelp() {
         ScriptedDialogs dialogs;
-        FFFIB dialog;
+        InputDialog dialog;
         ClickNamed(dialog, QStringLiteral("LLLChoices"));
         dialog.UserHelp = QStringLiteral("مساعدة");
         ClickNamed(dialog, QStringLiteral("LLLChoices"));

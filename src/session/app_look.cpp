@@ -1,4 +1,4 @@
-#include "app/app_look.h"
+#include "session/app_look.h"
 
 #include <QApplication>
 #include <QFont>

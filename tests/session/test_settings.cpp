@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "session/settings.h"
 #include "support/test_main.h"
 
 #include <QFile>

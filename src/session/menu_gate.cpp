@@ -1,6 +1,6 @@
-#include "app/menu_gate.h"
+#include "session/menu_gate.h"
 
-#include "app/current_account.h"
+#include "session/current_account.h"
 #include "util/dialogs.h"
 
 bool MenuGate(bool needsProfile, AccountTypeRule rule) {

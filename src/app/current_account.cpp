@@ -1,3 +1,0 @@
-#include "app/current_account.h"
-
-AccountRecord CurrentAccount;

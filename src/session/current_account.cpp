@@ -1,0 +1,3 @@
+#include "session/current_account.h"
+
+AccountRecord CurrentAccount;
