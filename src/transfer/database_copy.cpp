@@ -1,9 +1,9 @@
 #include "transfer/database_copy.h"
 
-#include "session/settings.h"
 #include "data/gateway.h"
 #include "data/schema.h"
 #include "data/server_setup.h"
+#include "session/settings.h"
 #include "transfer/copy_journal.h"
 #include "transfer/copy_progress.h"
 #include "transfer/row_reader.h"
@@ -434,9 +434,6 @@ int Copier::run() {
         return problem(QStringLiteral("The target refused the commit: %1").arg(error), 1);
     }
     journal_.end();
-    if (IsPostgres(to_.connection))
-        for (const TablePlan& table : tables_)
-            Exec(target(), QStringLiteral("ANALYZE %1").arg(table.name));
     say(QStringLiteral("Copied and verified: every table of the target matches the source."));
     return setUpServer();
 }

@@ -4,11 +4,13 @@
 #include "data/libpq_handle.h"
 #include "transfer/postgres_error.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 bool RowReader::fail(const QString& description) {
     if (!error_)
@@ -82,6 +84,88 @@ private:
     Columns columns_;
     QSqlQuery query_;
 };
+
+// Rows of a SQLite table straight from the library under the Qt connection: texts
+// as the UTF-8 SQLite stores, without a round trip through QString.
+class SqliteReader final : public RowReader {
+public:
+    SqliteReader(sqlite3* db, const QString& table, const Columns& columns) : columns_(columns) {
+        const QByteArray sql =
+            QStringLiteral("SELECT %1 FROM %2").arg(ColumnList(columns), table).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement_, nullptr) != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~SqliteReader() override { sqlite3_finalize(statement_); }
+    SqliteReader(const SqliteReader&) = delete;
+    SqliteReader& operator=(const SqliteReader&) = delete;
+
+    bool next(Row& row) override {
+        if (error_)
+            return false;
+        const int step = sqlite3_step(statement_);
+        if (step == SQLITE_DONE)
+            return false;
+        if (step != SQLITE_ROW)
+            return fail(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_))));
+        ++rowsRead_;
+        row.resize(columns_.size());
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (!convert(static_cast<int>(i), row[i]))
+                return fail(QStringLiteral("row %1, column %2: the value \"%3\" does not fit "
+                                           "the column")
+                                .arg(rowsRead_)
+                                .arg(columns_[i].name,
+                                     QString::fromUtf8(reinterpret_cast<const char*>(
+                                         sqlite3_column_text(statement_, static_cast<int>(i))))));
+        return true;
+    }
+
+private:
+    bool convert(int i, Cell& cell) {
+        const int type = sqlite3_column_type(statement_, i);
+        cell.null = type == SQLITE_NULL;
+        if (cell.null)
+            return true;
+        switch (columns_[i].kind) {
+        case ColumnKind::Integer: {
+            if (type == SQLITE_INTEGER) {
+                cell.integer = sqlite3_column_int64(statement_, i);
+                return true;
+            }
+            const double value = sqlite3_column_double(statement_, i);
+            if (type != SQLITE_FLOAT || std::trunc(value) != value)
+                return false;
+            cell.integer = static_cast<qint64>(value);
+            return true;
+        }
+        case ColumnKind::Real: {
+            if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+                return false;
+            const auto single = RealFromDouble(sqlite3_column_double(statement_, i));
+            if (single)
+                cell.real = *single;
+            return single.has_value();
+        }
+        case ColumnKind::Text:
+            break;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
+        cell.text.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, i)));
+        return true;
+    }
+
+    Columns columns_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 // Rows of COPY ... TO STDOUT in PostgreSQL's text format.
 class PostgresCopyReader final : public RowReader {
@@ -241,5 +325,7 @@ std::unique_ptr<RowReader> ReadTable(const QSqlDatabase& db, const QString& tabl
                                      const Columns& columns) {
     if (PGconn* connection = LibpqHandle(db))
         return std::make_unique<PostgresCopyReader>(connection, table, columns);
+    if (sqlite3* connection = SqliteHandle(db))
+        return std::make_unique<SqliteReader>(connection, table, columns);
     return std::make_unique<QueryReader>(db, table, columns);
 }
