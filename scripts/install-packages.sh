@@ -4,10 +4,10 @@
 set -euo pipefail
 packages=("$@"
   cmake ninja-build g++ ccache clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   postgresql postgresql-15-pgtap pgbouncer libpq-dev unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc
-  libsqlite3-dev libxlsxwriter-dev libsodium-dev libbenchmark-dev fonts-noto-core python3 unzip librsvg2-bin
+  libsqlite3-dev libxlsxwriter-dev libsodium-dev fonts-noto-core python3 unzip librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

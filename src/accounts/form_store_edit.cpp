@@ -77,8 +77,9 @@ void ProfileEditor::load() {
     if (!profile)
         return;
     // A longer value stored by the operator is shown (and saved back) whole, not cut.
-    textName_->setMaxLength(std::max<int>(kNameLength, profile->storename.size()));
-    textAdress_->setMaxLength(std::max<int>(kAddressLength, profile->storeadress.size()));
+    textName_->setMaxLength(std::max(kNameLength, static_cast<int>(profile->storename.size())));
+    textAdress_->setMaxLength(
+        std::max(kAddressLength, static_cast<int>(profile->storeadress.size())));
     textName_->setText(profile->storename);
     lllMohafaza_->setText(profile->mohafaza);
     lllMarkaz_->setText(profile->markaz);

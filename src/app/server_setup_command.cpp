@@ -1,7 +1,7 @@
 #include "app/server_setup_command.h"
 
-#include "session/settings.h"
 #include "data/server_setup.h"
+#include "session/settings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -104,8 +104,8 @@ QPushButton* SurplusBoard::addPanelButton(const char* name, const QString& capti
 }
 
 void SurplusBoard::load() {
-    postingsGrid_->setCols(kHeaders.size());
-    for (int c = 0; c < kHeaders.size(); ++c)
+    postingsGrid_->setCols(static_cast<int>(kHeaders.size()));
+    for (int c = 0; c < postingsGrid_->Cols(); ++c)
         postingsGrid_->setTextMatrix(0, c, kHeaders.at(c));
     postingsGrid_->setRows(1);
     SetColumnWidths(*postingsGrid_, kWidths);

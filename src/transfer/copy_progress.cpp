@@ -26,8 +26,8 @@ void CopyProgress::finish() {
 }
 
 void CopyProgress::print(bool last) {
-    const double seconds = std::max<qint64>(clock_.elapsed(), 1) / 1000.0;
-    const auto rate = static_cast<qint64>(done_ / seconds);
+    const double seconds = static_cast<double>(std::max<qint64>(clock_.elapsed(), 1)) / 1000.0;
+    const auto rate = static_cast<qint64>(static_cast<double>(done_) / seconds);
     QString left = QStringLiteral("-");
     if (last)
         left = QStringLiteral("done in %1 s").arg(seconds, 0, 'f', 1);

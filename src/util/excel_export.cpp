@@ -122,7 +122,7 @@ private:
         if (!sheet)
             return nullptr;
         worksheet_right_to_left(sheet);
-        for (int c = 0; c < grid_.Cols(); ++c) {
+        for (lxw_col_t c = 0; c < grid_.Cols(); ++c) {
             if (worksheet_set_column(sheet, c, c, grid_.ColWidth(c) / 100.0, nullptr) !=
                 LXW_NO_ERROR)
                 return nullptr;
@@ -131,7 +131,7 @@ private:
     }
 
     bool writeRow(lxw_worksheet* sheet, lxw_row_t sheetRow, int gridRow, lxw_format* format) {
-        for (int c = 0; c < grid_.Cols(); ++c) {
+        for (lxw_col_t c = 0; c < grid_.Cols(); ++c) {
             if (WriteCell(sheet, sheetRow, c, grid_.TextMatrix(gridRow, c), format) != LXW_NO_ERROR)
                 return false;
         }

@@ -1,7 +1,7 @@
 #include "copy_fixture.h"
 
-#include "session/settings.h"
 #include "data/gateway.h"
+#include "session/settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
