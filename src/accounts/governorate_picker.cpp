@@ -2,6 +2,7 @@
 
 #include "accounts/governorate_table.h"
 #include "util/clickable_label.h"
+#include "util/twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,14 +15,12 @@ QString PickedMarkaz;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kLabelPoints = 12;
 constexpr int kHoverPoints = 16;
 const QColor kPanelColor(255, 255, 192);
 
 QRect TwipRect(int left, int top, int width, int height) {
-    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-            height / kTwipsPerPixel};
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }
 
 // The map's face where it exists (Windows), else the application's Arabic font.

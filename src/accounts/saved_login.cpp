@@ -2,6 +2,7 @@
 
 #include "data/field_text.h"
 #include "session/settings.h"
+#include "util/log_categories.h"
 #include "util/text_files.h"
 
 QString SavedLoginPath() {
@@ -23,5 +24,6 @@ QString ReadSavedLogin() {
 }
 
 void SaveLogin(const QString& typed) {
-    WriteTextFile(SavedLoginPath(), CleanText(typed) + QLatin1Char('-'));
+    if (!WriteTextFile(SavedLoginPath(), CleanText(typed) + QLatin1Char('-')))
+        qCWarning(lcSession).noquote() << "cannot save the login in" << SavedLoginPath();
 }

@@ -12,6 +12,7 @@
 #include "session/menu_gate.h"
 #include "surplus/form_rwakid_me.h"
 #include "util/dialogs.h"
+#include "util/named_menus.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -43,35 +44,27 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& caption,
                                 void (MainWindow::*slot)()) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
+    QAction* action = AddNamedCommand(*menu, name, caption);
     connect(action, &QAction::triggered, this, slot);
     return action;
 }
 
 void MainWindow::buildMenus() {
-    const auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
-        QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
-        menu->setObjectName(QLatin1String(name));
-        menu->menuAction()->setObjectName(QLatin1String(name));
-        return menu;
-    };
-
-    QMenu* login = submenu(nullptr, "MnuLoginMneu", QStringLiteral("التسجيل"));
+    QMenu* login = AddNamedMenu(*menuBar(), "MnuLoginMneu", QStringLiteral("التسجيل"));
     addCommand(login, "MnuLogintoapp", QStringLiteral("تسجيل الدخول"), &MainWindow::openLogin);
     addCommand(login, "MNUMyAccount", QStringLiteral("حسابي"), &MainWindow::openMyAccount);
 
-    QMenu* pharmacies = submenu(nullptr, "MnuPharmacies", QStringLiteral("صيدليات"));
+    QMenu* pharmacies = AddNamedMenu(*menuBar(), "MnuPharmacies", QStringLiteral("صيدليات"));
     addCommand(pharmacies, "mnuBestDisk", QStringLiteral("اوردر شراء"),
                &MainWindow::openDiscountSearch);
     addCommand(pharmacies, "MNUORDERSSHOW", QStringLiteral("نحن طلبنا"),
                &MainWindow::openMyPurchases);
 
-    QMenu* surplus = submenu(nullptr, "MnuSep3262", QStringLiteral("الرواكد"));
+    QMenu* surplus = AddNamedMenu(*menuBar(), "MnuSep3262", QStringLiteral("الرواكد"));
     addCommand(surplus, "MnuRawakid", QStringLiteral("تبليغ الرواكد"),
                &MainWindow::openSurplusBoard);
 
-    QMenu* stores = submenu(nullptr, "mnuSotres", QStringLiteral("المخازن"));
+    QMenu* stores = AddNamedMenu(*menuBar(), "mnuSotres", QStringLiteral("المخازن"));
     addCommand(stores, "mnuStoresEditMyDrugs", QStringLiteral("ادوية مخزني"),
                &MainWindow::openMyOffers);
     addCommand(stores, "MNUORDERRequstedFromUs", QStringLiteral("مطلوب من مخزننا"),
@@ -79,25 +72,25 @@ void MainWindow::buildMenus() {
     addCommand(stores, "MnuStockMayEnd", QStringLiteral("اوشك علي النفاذ"),
                &MainWindow::openStockStatus);
 
-    QMenu* idara = submenu(nullptr, "MnuIdara", QStringLiteral("الادارة"));
-    QMenu* functions = submenu(idara, "MnuFunctions", QStringLiteral("GXFunctions"));
+    QMenu* idara = AddNamedMenu(*menuBar(), "MnuIdara", QStringLiteral("الادارة"));
+    QMenu* functions = AddNamedMenu(*idara, "MnuFunctions", QStringLiteral("GXFunctions"));
     addCommand(functions, "MnuFunctionRST50", QStringLiteral("Function RST 50"),
                &MainWindow::resetDatabase);
     addCommand(functions, "MNuFunctionDEl7", QStringLiteral("Function DEL7"),
                &MainWindow::clearTrade);
     addCommand(functions, "MnuFuncAllx", QStringLiteral("Function AllX"),
                &MainWindow::openAllOrders);
-    QMenu* advanced = submenu(idara, "mnuadvanced", QStringLiteral("متقدم"));
+    QMenu* advanced = AddNamedMenu(*idara, "mnuadvanced", QStringLiteral("متقدم"));
     addCommand(advanced, "mnuidarastoredataedit", QStringLiteral("بيانات المخازن"),
                &MainWindow::openMemberAdministration);
 
-    QMenu* update = submenu(nullptr, "MnuUpdate", QStringLiteral("تحديث"));
+    QMenu* update = AddNamedMenu(*menuBar(), "MnuUpdate", QStringLiteral("تحديث"));
     addCommand(update, "MnuCurrentVersion", QStringLiteral("الاصدار الحالي"),
                &MainWindow::showVersion);
     addCommand(update, "MnuUpdateDownload", QStringLiteral("تحميل اخر اصدار"),
                &MainWindow::downloadLatest);
 
-    QMenu* language = submenu(nullptr, "MnuLanguage", QStringLiteral("Language"));
+    QMenu* language = AddNamedMenu(*menuBar(), "MnuLanguage", QStringLiteral("Language"));
     addCommand(language, "MnuLanguageCorrect", QStringLiteral("Correct UnreadableLetters"),
                &MainWindow::correctUnreadableLetters);
 }

@@ -8,6 +8,7 @@
 #include "session/settings.h"
 #include "transfer/database_copy.h"
 #include "util/dialogs.h"
+#include "util/log_file.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     if (!parsed.request)
         return ReportCommandLine(parsed);
     const CommandLine& request = *parsed.request;
+    InstallLogFile(LogFilePath());
     UseSettingsFile(request.configFile);
     if (request.copyDatabase) {
         const QCoreApplication app(argc, argv);

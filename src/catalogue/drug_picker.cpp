@@ -29,7 +29,6 @@ QStringList MatchingDrugNames(const QString& searchText) {
 DrugPicker::DrugPicker(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FFFDS"));
     setWindowTitle(QStringLiteral("SELECT DRUG"));
-    setLayoutDirection(Qt::RightToLeft);
     resize(420, 480);
 
     searchCaption_ = new QLabel(QStringLiteral("بحث"), this);

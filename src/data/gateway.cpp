@@ -2,9 +2,9 @@
 
 #include "data/schema.h"
 #include "util/dialogs.h"
+#include "util/log_categories.h"
+#include "util/wait_cursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -23,23 +23,21 @@ QString DriverName(const ConnectionSettings& s) {
     return QStringLiteral("QODBC");
 }
 
-// The hourglass while the connection opens, where there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (shown_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+// Where the settings point, for the log: never the password nor an ODBC connection
+// string, which may carry one.
+QString ConnectionTarget(const ConnectionSettings& s) {
+    switch (s.backend) {
+    case Backend::Sqlite:
+        return QStringLiteral("sqlite %1").arg(s.sqlitePath);
+    case Backend::Postgres:
+    case Backend::SqlServer:
+        return QStringLiteral("%1 %2:%3/%4 as %5")
+            .arg(BackendName(s.backend), s.server, QString::number(s.port), s.database, s.user);
+    case Backend::Odbc:
+        break;
     }
-    ~WaitCursor() {
-        if (shown_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool shown_;
-};
+    return QStringLiteral("odbc (%1 dialect)").arg(BackendName(s.odbcDialect));
+}
 
 const QString kNotConnected = QStringLiteral("لا يوجد اتصال بقاعدة البيانات: لم يتم تنفيذ الامر");
 
@@ -64,6 +62,11 @@ Gateway::~Gateway() {
 }
 
 void Gateway::reportError(const QString& description) const {
+    // A driver may echo what it was given; the password never reaches the log.
+    QString logged = description;
+    if (!settings_.password.isEmpty())
+        logged.replace(settings_.password, QStringLiteral("***"));
+    qCWarning(lcDb).noquote() << logged;
     if (sink_)
         sink_(description);
 }
@@ -86,11 +89,15 @@ bool Gateway::open() {
     if (isOpen())
         return true;
     const WaitCursor wait;
+    const QString target = ConnectionTarget(settings_);
     if (const auto failure = OpenDatabaseConnection(settings_, connectionName_)) {
+        qCWarning(lcDb).noquote() << "cannot open" << target;
         reportError(*failure);
         return false;
     }
+    qCInfo(lcDb).noquote() << "opened" << target;
     if (const auto failure = EnsureSchema(*this)) {
+        qCWarning(lcDb).noquote() << "cannot bring the tables up to date";
         reportError(*failure);
         return false;
     }
@@ -139,9 +146,13 @@ std::optional<QString> OpenDatabaseConnection(const ConnectionSettings& settings
         // costs no flush to disk (checkpoints do): a price list sent block by block
         // no longer waits on the disk fifty times. A crash loses at most the last
         // commits, never the consistency of the file.
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        for (const auto* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+            QSqlQuery query(db);
+            if (!query.exec(QString::fromLatin1(pragma)))
+                qCWarning(lcDb).noquote() << pragma << "failed:" << ErrorText(query.lastError());
+            else if (query.next())
+                qCInfo(lcDb).noquote() << pragma << "gave" << query.value(0).toString();
+        }
     }
     return std::nullopt;
 }
@@ -321,7 +332,10 @@ void DropTable(const QString& name) {
     if (!gateway.open())
         return;
     QSqlQuery query(gateway.database());
-    gateway.run(query, QStringLiteral("DROP TABLE %1;").arg(name), {});
+    if (const auto error = gateway.run(query, QStringLiteral("DROP TABLE %1;").arg(name), {}))
+        qCWarning(lcDb).noquote() << "cannot drop table" << name << ":" << *error;
+    else
+        qCInfo(lcDb).noquote() << "dropped table" << name;
 }
 
 std::optional<QString> UpdateField(const QString& table, const QString& field,

@@ -2,6 +2,7 @@
 
 #include "data/gateway.h"
 #include "util/dialogs.h"
+#include "util/log_categories.h"
 
 #include <QSqlRecord>
 
@@ -106,11 +107,13 @@ void EnsureIndexes(Gateway& gateway) {
     for (const IndexDefinition& index : kIndexes) {
         QSqlQuery query(gateway.database());
         // A failure here (a race with another client, a missing right) costs speed only.
-        gateway.run(query,
-                    gateway.dialect().createIndexIfMissing(QLatin1String(index.name),
-                                                           QLatin1String(index.table),
-                                                           QLatin1String(index.columns)),
-                    {});
+        if (const auto error =
+                gateway.run(query,
+                            gateway.dialect().createIndexIfMissing(QLatin1String(index.name),
+                                                                   QLatin1String(index.table),
+                                                                   QLatin1String(index.columns)),
+                            {}))
+            qCWarning(lcDb).noquote() << "cannot create index" << index.name << ":" << *error;
     }
 }
 

@@ -7,7 +7,10 @@
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
+#include "util/named_menus.h"
 #include "util/number_text.h"
+#include "util/twips.h"
+#include "util/wait_cursor.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -27,23 +30,9 @@ constexpr int kPharmacyCols = 6;
 constexpr int kPharmacyRows = 20;
 constexpr int kPharmacyLeastRows = 25;
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kSplitPharmacyHeight = 3045;
 constexpr int kEnlargedPharmacyHeight = 800;
 constexpr int kDaysOfLastWeek = 7;
-
-QAction* AddCommand(QMenu* menu, const char* name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption) {
-    QMenu* menu = bar->addMenu(caption);
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name));
-    return menu;
-}
 
 QString AccountNumber(const QString& text) {
     return NumberText(ReadNumber(text));
@@ -75,11 +64,11 @@ IncomingOrders::IncomingOrders(QWidget* parent)
 
 void IncomingOrders::buildControls() {
     auto* menuBar = new QMenuBar(this);
-    QMenu* show = AddMenu(menuBar, "MnuShow", QStringLiteral("عرض"));
-    connect(AddCommand(show, "MNuLastWeek", QStringLiteral("طلبيات الاسبوع الماضي")),
+    QMenu* show = AddNamedMenu(*menuBar, "MnuShow", QStringLiteral("عرض"));
+    connect(AddNamedCommand(*show, "MNuLastWeek", QStringLiteral("طلبيات الاسبوع الماضي")),
             &QAction::triggered, this, &IncomingOrders::showLastWeek);
-    QMenu* excel = AddMenu(menuBar, "MNuExcell", QStringLiteral("اكسيل"));
-    connect(AddCommand(excel, "MNuExcellSave", QStringLiteral("حفظ في ملف اكسيل")),
+    QMenu* excel = AddNamedMenu(*menuBar, "MNuExcell", QStringLiteral("اكسيل"));
+    connect(AddNamedCommand(*excel, "MNuExcellSave", QStringLiteral("حفظ في ملف اكسيل")),
             &QAction::triggered, this,
             [this] { SaveOrderLinesOnDesktop(*linesGrid_, QStringLiteral("AO-")); });
 
@@ -120,8 +109,8 @@ void IncomingOrders::buildControls() {
 }
 
 void IncomingOrders::setLinesEnlarged(bool enlarged) {
-    pharmaciesGrid_->setFixedHeight((enlarged ? kEnlargedPharmacyHeight : kSplitPharmacyHeight) /
-                                    kTwipsPerPixel);
+    pharmaciesGrid_->setFixedHeight(
+        TwipsToPixels(enlarged ? kEnlargedPharmacyHeight : kSplitPharmacyHeight));
 }
 
 void IncomingOrders::ShowData(const OrderLineFilter& filter) {
@@ -131,7 +120,7 @@ void IncomingOrders::ShowData(const OrderLineFilter& filter) {
 void IncomingOrders::showPharmacies(PharmacyView view) {
     setLinesEnlarged(false);
     view_ = view;
-    const HourglassCursor hourglass;
+    const WaitCursor wait;
     pharmaciesGrid_->setRows(1);
     pharmaciesGrid_->setRows(kPharmacyRows);
     const auto pharmacies = ReadPharmacyOrders(warehouse_, view);

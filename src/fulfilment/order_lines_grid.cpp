@@ -7,25 +7,12 @@
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 
-#include <QGuiApplication>
-
 namespace {
 
 constexpr int kEmptyRows = 29;
 constexpr int kRowsBetweenEvents = 5000;
 
 } // namespace
-
-HourglassCursor::HourglassCursor()
-    : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    if (shown_)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-HourglassCursor::~HourglassCursor() {
-    if (shown_)
-        QGuiApplication::restoreOverrideCursor();
-}
 
 void SetUpOrderLinesGrid(FlexGrid& grid, int cols, const QString& widths) {
     grid.setCols(cols);

@@ -5,18 +5,6 @@
 class FlexGrid;
 struct OrderLineFilter;
 
-// The hourglass pointer while a list is read, where there is a screen to show it on.
-class HourglassCursor {
-public:
-    HourglassCursor();
-    ~HourglassCursor();
-    HourglassCursor(const HourglassCursor&) = delete;
-    HourglassCursor& operator=(const HourglassCursor&) = delete;
-
-private:
-    bool shown_;
-};
-
 // The order-lines grid of the fulfilment screens.
 namespace LineColumn {
 enum : int { Drug, Discount, Quantity, Pharmacy, Date, Executed, PharmacyNumber, Count };

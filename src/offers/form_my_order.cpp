@@ -4,12 +4,12 @@
 #include "catalogue/drug_picker.h"
 #include "data/field_text.h"
 #include "offers/form_upload.h"
-#include "offers/named_control.h"
 #include "offers/offer_editor.h"
 #include "offers/offer_store.h"
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
+#include "util/named_control.h"
 #include "util/number_text.h"
 
 #include <QCoreApplication>
@@ -36,7 +36,6 @@ MyOffers::MyOffers(QWidget* parent, const QString& priceListFolder)
     : QDialog(parent), priceListFolder_(priceListFolder) {
     setObjectName(QStringLiteral("FormMyOrder"));
     setWindowTitle(QStringLiteral("تحديث الخصومات"));
-    setLayoutDirection(Qt::RightToLeft);
     if (parent)
         setWindowIcon(parent->windowIcon());
     resize(860, 560);

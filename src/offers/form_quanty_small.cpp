@@ -1,11 +1,11 @@
 #include "offers/form_quanty_small.h"
 
 #include "data/field_text.h"
-#include "offers/named_control.h"
 #include "offers/stock_status.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
+#include "util/named_control.h"
 #include "util/number_text.h"
 
 #include <QVBoxLayout>
@@ -20,7 +20,6 @@ constexpr int kColumns = 4;
 StockStatusView::StockStatusView(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormQuantySmall"));
     setWindowTitle(QStringLiteral("حالة الارصدة"));
-    setLayoutDirection(Qt::RightToLeft);
     resize(720, 520);
 
     stockGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);

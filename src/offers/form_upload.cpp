@@ -1,8 +1,8 @@
 #include "offers/form_upload.h"
 
-#include "offers/named_control.h"
 #include "offers/price_list.h"
 #include "offers/price_list_upload.h"
+#include "util/named_control.h"
 
 #include <QDir>
 #include <QFrame>
@@ -16,7 +16,6 @@ PriceListUploadDialog::PriceListUploadDialog(QWidget* parent, const QString& fol
     : QDialog(parent), path_(QDir(folder).filePath(kPriceListFileName)) {
     setObjectName(QStringLiteral("FormUpload"));
     setWindowTitle(QStringLiteral("رفع ملف اكسيل الي  البرنامج"));
-    setLayoutDirection(Qt::RightToLeft);
     resize(720, 420);
 
     auto* fileName = new QHBoxLayout;

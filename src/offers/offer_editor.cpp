@@ -1,9 +1,9 @@
 #include "offers/offer_editor.h"
 
 #include "data/field_text.h"
-#include "offers/named_control.h"
 #include "offers/offer_store.h"
 #include "util/dialogs.h"
+#include "util/named_control.h"
 #include "util/number_text.h"
 
 #include <QFormLayout>
@@ -16,7 +16,6 @@ OfferEditor::OfferEditor(QWidget* parent, const QString& drugName, float price)
     : QDialog(parent), MyDrugName(drugName), MyPrice(price) {
     setObjectName(QStringLiteral("FFFQMO"));
     setWindowTitle(QStringLiteral("تحديث خصم الدواء"));
-    setLayoutDirection(Qt::RightToLeft);
     setMinimumWidth(360);
 
     textDrugName_ = NamedControl<QLineEdit>(QStringLiteral("TextDrugName"), this);

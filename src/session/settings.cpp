@@ -1,5 +1,7 @@
 #include "session/settings.h"
 
+#include "util/log_categories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,16 @@ QString ConfigFolder() {
     return folder;
 }
 
+QString DataFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString LogFilePath() {
+    return DataFolder() + QStringLiteral("/rukna.log");
+}
+
 namespace {
 
 QString RandomDigits(int count) {
@@ -50,9 +62,7 @@ QString RandomDigits(int count) {
 }
 
 QString DefaultSqlitePath() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/rukna.sqlite");
+    return DataFolder() + QStringLiteral("/rukna.sqlite");
 }
 
 void WriteDefaults(QSettings& file) {
@@ -115,8 +125,11 @@ std::optional<QString> LoadSettings() {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     AppSettings settings;
-    if (auto problem = ReadSettingsFile(path, QStringLiteral("RUKNA_DB_PASSWORD"), settings))
+    if (auto problem = ReadSettingsFile(path, QStringLiteral("RUKNA_DB_PASSWORD"), settings)) {
+        qCWarning(lcSession).noquote() << *problem;
         return problem;
+    }
+    qCInfo(lcSession).noquote() << "settings read from" << path;
     Settings() = settings;
     return std::nullopt;
 }

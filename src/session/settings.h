@@ -31,6 +31,10 @@ QString SettingsFilePath();
 void UseSettingsFile(const QString& path);
 // The folder of the program's own files (the saved login among them).
 QString ConfigFolder();
+// The folder of the program's data: the default SQLite database and the log file.
+QString DataFolder();
+// rukna.log in the data folder.
+QString LogFilePath();
 
 // Reads the settings file into Settings(), writing it with the defaults first when
 // it does not exist (readable by its owner only). RUKNA_DB_PASSWORD, when set,

@@ -1,5 +1,7 @@
 #include "util/dialogs.h"
 
+#include "util/log_categories.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -56,6 +58,7 @@ void SetDialogs(Dialogs* dialogs) {
 }
 
 void ShowMessage(const QString& text, MessageIcon icon) {
+    qCInfo(lcUi).noquote() << "message:" << text;
     CurrentDialogs().message(text, icon);
 }
 

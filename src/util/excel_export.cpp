@@ -2,12 +2,12 @@
 
 #include "data/field_text.h"
 #include "util/flex_grid.h"
+#include "util/wait_cursor.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cstdint>
 #include <filesystem>
@@ -163,13 +163,7 @@ bool ExportGridToExcel(const FlexGrid& grid, const QString& name, QString folder
         return false;
     temporary.close();
 
-    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (gui)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([gui] {
-        if (gui)
-            QGuiApplication::restoreOverrideCursor();
-    });
+    const WaitCursor wait;
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written

@@ -1,6 +1,7 @@
 #include "util/flex_grid.h"
 
 #include "util/number_text.h"
+#include "util/twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr QChar kSeparator(0x1F);
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDefaultTwips = 960;
 
 // The text of cell col in a joined row, as a view into it.
@@ -225,7 +225,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
     connect(this, &QTableView::clicked, this, &FlexGrid::onCellActivated);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         for (int c = 0; c < Cols(); ++c)
-            setColumnWidth(c, ColWidth(c) / kTwipsPerPixel);
+            setColumnWidth(c, TwipsToPixels(ColWidth(c)));
     });
 }
 
@@ -248,7 +248,7 @@ void FlexGrid::setColWidth(int col, int twips) {
     if (col < 0 || col >= Cols())
         return;
     twips_[col] = std::max(twips, 0);
-    setColumnWidth(col, twips_[col] / kTwipsPerPixel);
+    setColumnWidth(col, TwipsToPixels(twips_[col]));
 }
 
 void FlexGrid::setColAlignment(int col, int flexAlignment) {
