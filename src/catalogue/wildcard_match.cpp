@@ -57,11 +57,11 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text) {
         const char32_t c = points[i];
         if (c == U'*') {
             if (tokens.empty() || tokens.back().kind != Token::Kind::AnyRun)
-                tokens.push_back({.kind = Token::Kind::AnyRun});
+                tokens.push_back({Token::Kind::AnyRun});
         } else if (c == U'?') {
-            tokens.push_back({.kind = Token::Kind::AnyOne});
+            tokens.push_back({Token::Kind::AnyOne});
         } else if (c == U'#') {
-            tokens.push_back({.kind = Token::Kind::Digit});
+            tokens.push_back({Token::Kind::Digit});
         } else if (c == U'[') {
             std::size_t at = i + 1;
             const bool negated = at < points.size() && points[at] == U'!';
@@ -72,7 +72,7 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text) {
                 ++close;
             if (close == points.size())
                 return std::nullopt;
-            Token set{.kind = Token::Kind::Set};
+            Token set{Token::Kind::Set};
             set.negated = negated;
             for (std::size_t k = at; k < close;) {
                 if (k + 2 < close && points[k + 1] == U'-') {
@@ -90,7 +90,7 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text) {
                 tokens.push_back(std::move(set));
             i = close;
         } else {
-            Token literal{.kind = Token::Kind::Literal};
+            Token literal{Token::Kind::Literal};
             literal.literal = c;
             tokens.push_back(std::move(literal));
         }

@@ -25,7 +25,9 @@ private:
         char32_t last;
     };
     struct Token {
-        enum class Kind { Literal, AnyOne, Digit, Set, AnyRun } kind;
+        enum class Kind { Literal, AnyOne, Digit, Set, AnyRun };
+        Token(Kind k) : kind(k) {} // implicit: {Kind} makes a token
+        Kind kind;
         char32_t literal = 0;
         bool negated = false;
         std::vector<Range> ranges;

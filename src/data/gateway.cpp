@@ -5,6 +5,7 @@
 #include "util/log_categories.h"
 #include "util/wait_cursor.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 

@@ -6,6 +6,9 @@
 #include "util/excel_export.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
+#include "util/wait_cursor.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -26,7 +29,7 @@ void SetUpOrderLinesGrid(FlexGrid& grid, int cols, const QString& widths) {
 }
 
 bool ShowOrderLines(FlexGrid& grid, const OrderLineFilter& filter) {
-    const HourglassCursor hourglass;
+    const WaitCursor wait;
     grid.setRows(1);
     grid.setRows(1 + kEmptyRows);
     GridFill fill(grid);

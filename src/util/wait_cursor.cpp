@@ -1,5 +1,6 @@
 #include "util/wait_cursor.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 WaitCursor::WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -315,8 +315,8 @@ private slots:
         QCOMPARE(Account(db, QStringLiteral("COUNT(*)"), kPharmacy), QStringLiteral("0"));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedomydata")),
                  QStringLiteral("2"));
-        for (const QString table : {QStringLiteral("duzozedoopera"), QStringLiteral("duzozedobuy"),
-                                    QStringLiteral("duzozedorawakid")})
+        for (const QString& table : {QStringLiteral("duzozedoopera"), QStringLiteral("duzozedobuy"),
+                                     QStringLiteral("duzozedorawakid")})
             QCOMPARE(
                 db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE storeid = ?").arg(table),
                          {kPharmacy}),

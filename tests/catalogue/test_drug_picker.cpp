@@ -12,18 +12,12 @@ void FillCatalogue() {
     DrugCatalogue.fill(DrugEntry{});
     for (int slot = 1; slot <= 999; ++slot) {
         const QString form = slot % 3 == 0 ? QStringLiteral("شراب") : QStringLiteral("اقراص");
-        DrugCatalogue[slot] = {QStringLiteral("صنف%1 %2").arg(slot).arg(form), 5.0f + slot};
+        DrugCatalogue[slot] = {QStringLiteral("صنف%1 %2").arg(slot).arg(form),
+                               5.0f + static_cast<float>(slot)};
     }
     DrugCatalogue[1] = {QStringLiteral("رانى فوار"), 9.0f};
     DrugCatalogue[14] = {QStringLiteral("سيفوتاكس 1جم فيال"), 22.5f};
     DrugCatalogue[588] = {QStringLiteral("سيفوتاكس 1جم فيال"), 28.5f};
-}
-
-QStringList Items(const QListWidget& list) {
-    QStringList items;
-    for (int i = 0; i < list.count(); ++i)
-        items.append(list.item(i)->text());
-    return items;
 }
 
 // Types the text one character at a time, as a person would.

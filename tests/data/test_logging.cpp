@@ -4,7 +4,6 @@
 #include "util/log_file.h"
 
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(ConnectionSettings)
@@ -16,12 +15,8 @@ QString Content(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A port on 127.0.0.1 that nobody listens on.
-int ClosedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
+// A port on 127.0.0.1 that nobody listens on: a privileged one, never a database's.
+constexpr int kClosedPort = 1;
 
 const QString kPassword = QStringLiteral("Hidden-Pa55word");
 
@@ -74,7 +69,7 @@ private slots:
         ConnectionSettings postgres;
         postgres.backend = Backend::Postgres;
         postgres.server = QStringLiteral("127.0.0.1");
-        postgres.port = ClosedPort();
+        postgres.port = kClosedPort;
         postgres.database = QStringLiteral("market");
         postgres.user = QStringLiteral("desk");
         postgres.password = kPassword;

@@ -83,7 +83,7 @@ private slots:
             const char* name;
             QString drug, expiry, quantity, price;
             PostOutcome outcome;
-            QString storedQuantity, storedPrice;
+            QString storedQuantity{}, storedPrice{}; // empty: nothing stored
         };
         const QString ok = QStringLiteral("Augmentin");
         const QList<Case> cases = {

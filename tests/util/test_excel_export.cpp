@@ -106,8 +106,8 @@ const QString kBodyFill = QStringLiteral("FFFAFAD2");
 const QString kHeaderFill = QStringLiteral("FF5AC8FA");
 
 void FillGrid(FlexGrid& grid, const QList<QStringList>& rows) {
-    grid.setCols(rows.first().size());
-    grid.setRows(rows.size());
+    grid.setCols(static_cast<int>(rows.first().size()));
+    grid.setRows(static_cast<int>(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             grid.setTextMatrix(r, c, rows[r][c]);
