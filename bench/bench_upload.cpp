@@ -70,6 +70,7 @@ int UploadAll(const QString& path) {
     int written = 0;
     for (int block = 1; block <= kPriceListBlockCount; ++block)
         written += UploadPriceListBlock(
+                       DbConnection(), ActingAccount(),
                        lineSlots->mid((block - 1) * kPriceListBlockSize + 1, kPriceListBlockSize))
                        .written;
     return written;

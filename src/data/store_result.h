@@ -7,3 +7,8 @@
 // reports it again. A write that succeeded holds Done.
 struct Done {};
 template <typename T = Done> using StoreResult = std::optional<T>;
+
+// The result of a write the gateway ran and reported on.
+inline StoreResult<> Succeeded(bool executed) {
+    return executed ? StoreResult<>(Done{}) : std::nullopt;
+}

@@ -3,9 +3,11 @@
 #include "catalogue/drug_catalogue.h"
 #include "catalogue/drug_picker.h"
 #include "data/field_text.h"
+#include "data/gateway.h"
 #include "offers/form_upload.h"
 #include "offers/offer_editor.h"
 #include "offers/offer_store.h"
+#include "session/current_account.h"
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
@@ -85,12 +87,12 @@ MyOffers::MyOffers(QWidget* parent, const QString& priceListFolder)
 }
 
 void MyOffers::ShowMyOffers() {
-    const std::vector<OwnOffer> offers = ListOwnOffers();
+    const auto offers = ListOwnOffers(DbConnection(), ActingAccount());
     offersGrid_->setRows(1);
     offersGrid_->setCols(kColumns);
-    {
+    if (offers) {
         GridFill fill(*offersGrid_);
-        for (const OwnOffer& offer : offers)
+        for (const OwnOffer& offer : *offers)
             fill.add(offer.cells());
     }
     if (offersGrid_->Rows() < kPaddedRows)
@@ -111,7 +113,7 @@ void MyOffers::deleteOffer() {
     rowPanel_->hide();
     setEnabled(false);
     QCoreApplication::processEvents();
-    DeleteOwnOffer(panelDrug_);
+    DeleteOwnOffer(DbConnection(), ActingAccount(), panelDrug_);
     ShowMyOffers();
     setEnabled(true);
 }

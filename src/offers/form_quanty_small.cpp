@@ -1,7 +1,9 @@
 #include "offers/form_quanty_small.h"
 
 #include "data/field_text.h"
+#include "data/gateway.h"
 #include "offers/stock_status.h"
+#include "session/current_account.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
@@ -39,11 +41,11 @@ void StockStatusView::load() {
     for (int col = 0; col < headers.size(); ++col)
         stockGrid_->setTextMatrix(0, col, headers.at(col));
 
-    const std::vector<StockRow> rows = ListStockStatus();
+    const auto rows = ListStockStatus(DbConnection(), ActingAccount());
     stockGrid_->setRows(1);
-    {
+    if (rows) {
         GridFill fill(*stockGrid_);
-        for (const StockRow& row : rows) {
+        for (const StockRow& row : *rows) {
             fill.add({row.drugname, row.offered, row.reserved,
                       StockRatioText(ReadNumber(row.offered), ReadNumber(row.reserved))});
         }
@@ -61,6 +63,6 @@ void StockStatusView::rowClicked() {
     const double quantity = ReadNumber(answer);
     if (IsCancelledInput(answer) || !(quantity > 0) || !FitsRealColumn(quantity))
         return;
-    SetOfferQuantity(drug, quantity);
+    SetOfferQuantity(DbConnection(), ActingAccount(), drug, quantity);
     load();
 }

@@ -1,7 +1,9 @@
 #include "offers/form_upload.h"
 
+#include "data/gateway.h"
 #include "offers/price_list.h"
 #include "offers/price_list_upload.h"
+#include "session/current_account.h"
 #include "util/named_control.h"
 
 #include <QDir>
@@ -95,8 +97,8 @@ void PriceListUploadDialog::uploadBlock(int block) {
     working_->show();
     working_->raise();
     repaint();
-    const BlockReport report =
-        UploadPriceListBlock(priceListLines_.mid(first, kPriceListBlockSize));
+    const BlockReport report = UploadPriceListBlock(
+        DbConnection(), ActingAccount(), priceListLines_.mid(first, kPriceListBlockSize));
     working_->hide();
     repaint();
     blockButtons_[block - 1]->setEnabled(false);

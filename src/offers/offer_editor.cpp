@@ -1,7 +1,9 @@
 #include "offers/offer_editor.h"
 
 #include "data/field_text.h"
+#include "data/gateway.h"
 #include "offers/offer_store.h"
+#include "session/current_account.h"
 #include "util/dialogs.h"
 #include "util/named_control.h"
 #include "util/number_text.h"
@@ -71,8 +73,9 @@ void OfferEditor::save() {
     if (!FitsRealColumn(ReadNumber(textMin_->text())))
         return;
     const auto outcome =
-        PublishOffer(CleanText(textDrugName_->text()), ReadNumber(textPrice_->text()),
-                     ReadNumber(textDisk_->text()), ReadNumber(textMin_->text()));
+        PublishOffer(DbConnection(), ActingAccount(), CleanText(textDrugName_->text()),
+                     ReadNumber(textPrice_->text()), ReadNumber(textDisk_->text()),
+                     ReadNumber(textMin_->text()));
     switch (outcome) {
     case PublishOutcome::Published:
         accept();

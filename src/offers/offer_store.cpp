@@ -1,13 +1,9 @@
 #include "offers/offer_store.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
-#include "session/current_account.h"
 #include "util/clock.h"
-
-QString OwnStoreId() {
-    return CleanText(CurrentAccount.storeid);
-}
 
 bool LockWarehouseOffers(Transaction& tx, const QString& storeid) {
     const Dialect& dialect = tx.dialect();
@@ -19,22 +15,23 @@ bool LockWarehouseOffers(Transaction& tx, const QString& storeid) {
         .has_value();
 }
 
-PublishOutcome PublishOffer(const QString& drugName, double price, double discount,
+PublishOutcome PublishOffer(Gateway& gateway, const ActingMember& warehouse,
+                            const QString& drugName, double price, double discount,
                             double quantity) {
     const QString drug = CleanText(drugName);
     if (drug.size() > kDrugNameWidth)
         return PublishOutcome::NameTooLong;
-    const QString storeid = OwnStoreId();
+    const QString& storeid = warehouse.number;
     const QVariantList row{drug,
                            price,
                            discount,
                            quantity,
                            storeid,
                            DateStamp(Now()).toInt(),
-                           CleanText(CurrentAccount.mohafaza),
-                           CleanText(CurrentAccount.markaz),
-                           CleanText(CurrentAccount.storename.text())};
-    const auto outcome = RunTransaction([&](Transaction& tx) {
+                           warehouse.governorate,
+                           warehouse.district,
+                           warehouse.name};
+    const auto outcome = gateway.transaction([&](Transaction& tx) {
         return LockWarehouseOffers(tx, storeid) &&
                tx.execute(
                    QStringLiteral("DELETE FROM duzozedoopera WHERE drugname=? AND storeid=?"),
@@ -48,13 +45,13 @@ PublishOutcome PublishOffer(const QString& drugName, double price, double discou
                                                   : PublishOutcome::Failed;
 }
 
-std::vector<OwnOffer> ListOwnOffers() {
-    std::vector<OwnOffer> offers;
-    auto query = SelectSql(QStringLiteral("SELECT dates,minimum,diskout,price,drugname "
-                                          "FROM duzozedoopera WHERE storeid=?"),
-                           {OwnStoreId()});
+StoreResult<std::vector<OwnOffer>> ListOwnOffers(Gateway& gateway, const ActingMember& warehouse) {
+    auto query = gateway.select(QStringLiteral("SELECT dates,minimum,diskout,price,drugname "
+                                               "FROM duzozedoopera WHERE storeid=?"),
+                                {warehouse.number});
     if (!query)
-        return offers;
+        return std::nullopt;
+    std::vector<OwnOffer> offers;
     while (query->next()) {
         offers.push_back({FieldText(query->value(0)), FieldText(query->value(1)),
                           FieldText(query->value(2)), FieldText(query->value(3)),
@@ -63,7 +60,9 @@ std::vector<OwnOffer> ListOwnOffers() {
     return offers;
 }
 
-bool DeleteOwnOffer(const QString& drugName) {
-    return ExecuteSql(QStringLiteral("DELETE FROM duzozedoopera WHERE drugname=? AND storeid=?"),
-                      {drugName, OwnStoreId()});
+StoreResult<> DeleteOwnOffer(Gateway& gateway, const ActingMember& warehouse,
+                             const QString& drugName) {
+    return Succeeded(
+        gateway.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE drugname=? AND storeid=?"),
+                        {drugName, warehouse.number}));
 }

@@ -1,9 +1,9 @@
 #include "offers/price_list_upload.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "offers/offer_store.h"
-#include "session/current_account.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -61,16 +61,14 @@ int BlockReport::skippedTotal() const {
 // prepared once and run again for every full batch: a block costs a few round trips,
 // not two per line. Batches stay small because some drivers look each placeholder up
 // by number, at a cost that grows with the square of their count.
-BlockReport UploadPriceListBlock(const QStringList& lines) {
+BlockReport UploadPriceListBlock(Gateway& gateway, const ActingMember& warehouse,
+                                 const QStringList& lines) {
     BlockReport report;
     const std::vector<PriceListOffer> offers = BlockOffers(lines, report);
     if (offers.empty())
         return report;
     const int count = static_cast<int>(offers.size());
-    const QString storeid = OwnStoreId();
-    const QString mohafaza = CleanText(CurrentAccount.mohafaza);
-    const QString markaz = CleanText(CurrentAccount.markaz);
-    const QString storename = CleanText(CurrentAccount.storename.text());
+    const QString& storeid = warehouse.number;
 
     QVariantList names{storeid};
     for (const PriceListOffer& offer : offers)
@@ -84,17 +82,17 @@ BlockReport UploadPriceListBlock(const QStringList& lines) {
             .arg(Placeholders(rows, QStringLiteral("(?,?,?,?,?,?,?,?)")));
     };
     std::optional<QString> insertFailure;
-    const auto outcome = RunTransaction([&](Transaction& tx) {
+    const auto outcome = gateway.transaction([&](Transaction& tx) {
         if (!LockWarehouseOffers(tx, storeid) || !tx.execute(deleteSql, names))
             return false;
-        QSqlQuery fullBatch(DbConnection().database());
+        QSqlQuery fullBatch(gateway.database());
         if (count >= kRowsPerInsert && !fullBatch.prepare(insertSql(kRowsPerInsert))) {
             insertFailure = fullBatch.lastError().text();
             return false;
         }
         for (int first = 0; first < count; first += kRowsPerInsert) {
             const int rows = std::min(kRowsPerInsert, count - first);
-            QSqlQuery rest(DbConnection().database());
+            QSqlQuery rest(gateway.database());
             QSqlQuery& insert = rows == kRowsPerInsert ? fullBatch : rest;
             if (rows < kRowsPerInsert && !rest.prepare(insertSql(rows))) {
                 insertFailure = rest.lastError().text();
@@ -105,8 +103,8 @@ BlockReport UploadPriceListBlock(const QStringList& lines) {
                 const PriceListOffer& offer = offers[i];
                 for (const QVariant& value :
                      {QVariant(offer.name), QVariant(offer.price), QVariant(offer.discount),
-                      QVariant(offer.quantity), QVariant(mohafaza), QVariant(markaz),
-                      QVariant(storeid), QVariant(storename)})
+                      QVariant(offer.quantity), QVariant(warehouse.governorate),
+                      QVariant(warehouse.district), QVariant(storeid), QVariant(warehouse.name)})
                     insert.bindValue(at++, value);
             }
             if (!insert.exec()) {
@@ -118,7 +116,7 @@ BlockReport UploadPriceListBlock(const QStringList& lines) {
     });
     // A failed insert rolls the block back as a refusal; it is reported here, once.
     if (insertFailure)
-        DbConnection().reportError(*insertFailure);
+        gateway.reportError(*insertFailure);
     if (outcome == Gateway::Outcome::Committed)
         report.written = count;
     else

@@ -14,10 +14,14 @@ struct BlockReport {
     int skippedTotal() const;
 };
 
-// Turns the valid lines of one block into offers of the logged-in warehouse,
+struct ActingMember;
+class Gateway;
+
+// Turns the valid lines of one block into offers of the warehouse,
 // replacing its row for each drug; a drug named twice keeps its later line. The whole
 // block is one transaction with bound values: all of it is written or none.
-BlockReport UploadPriceListBlock(const QStringList& lines);
+BlockReport UploadPriceListBlock(Gateway& gateway, const ActingMember& warehouse,
+                                 const QStringList& lines);
 
 // The line that tells the user what the block starting at that line did.
 QString BlockReportText(int firstLine, const BlockReport& report);

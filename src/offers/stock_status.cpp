@@ -1,24 +1,24 @@
 #include "offers/stock_status.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
-#include "offers/offer_store.h"
-#include "session/current_account.h"
 
 #include <cmath>
 
-std::vector<StockRow> ListStockStatus() {
-    std::vector<StockRow> rows;
-    auto query = SelectSql(
+StoreResult<std::vector<StockRow>> ListStockStatus(Gateway& gateway,
+                                                   const ActingMember& warehouse) {
+    auto query = gateway.select(
         QStringLiteral("SELECT drugname, quant, (SELECT SUM(duzozedobuy.quant) FROM duzozedobuy "
                        "WHERE duzozedobuy.storeidm=duzozedoopera.storeid "
                        "AND duzozedobuy.drugname=duzozedoopera.drugname) rrr "
                        "FROM duzozedoopera WHERE duzozedoopera.storeid=? "
                        "AND duzozedoopera.mohafaza=? AND duzozedoopera.quant>0 "
                        "ORDER BY duzozedoopera.quant"),
-        {OwnStoreId(), CurrentAccount.mohafaza});
+        {warehouse.number, warehouse.governorate});
     if (!query)
-        return rows;
+        return std::nullopt;
+    std::vector<StockRow> rows;
     while (query->next()) {
         rows.push_back(
             {FieldText(query->value(0)), FieldText(query->value(1)), FieldText(query->value(2))});
@@ -34,8 +34,9 @@ QString StockRatioText(double offered, double reserved) {
     return QString::number(std::isfinite(ratio) ? ratio : 0.0, 'f', 0) + QLatin1Char('%');
 }
 
-bool SetOfferQuantity(const QString& drugName, double quantity) {
-    return ExecuteSql(
+StoreResult<> SetOfferQuantity(Gateway& gateway, const ActingMember& warehouse,
+                               const QString& drugName, double quantity) {
+    return Succeeded(gateway.execute(
         QStringLiteral("UPDATE duzozedoopera SET quant=? WHERE drugname=? AND storeid=?"),
-        {quantity, drugName, OwnStoreId()});
+        {quantity, drugName, warehouse.number}));
 }

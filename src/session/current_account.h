@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/acting_member.h"
+
 #include <QDate>
 #include <QString>
 
@@ -40,3 +42,11 @@ struct AccountRecord {
 };
 
 extern AccountRecord CurrentAccount;
+
+// The member the account acts as in the stores: its number without leading zeros and its
+// texts without the padding of the fixed-width fields.
+ActingMember ActingMemberOf(const AccountRecord& account);
+// The logged-in member, as the screens hand it to the stores.
+inline ActingMember ActingAccount() {
+    return ActingMemberOf(CurrentAccount);
+}

@@ -12,6 +12,12 @@
 inline const QString kOwnStore = QStringLiteral("1001234567");
 inline const QString kOtherStore = QStringLiteral("1117654321");
 
+// The warehouse the store tests act as; LogInWarehouse logs the same one in for the screens.
+inline ActingMember OwnWarehouse() {
+    return {kOwnStore, QStringLiteral("مخزن النور"), QStringLiteral("القاهرة"),
+            QStringLiteral("مدينة نصر"), 2};
+}
+
 inline void LogInWarehouse(const QString& storeid = kOwnStore) {
     CurrentAccount.blank();
     CurrentAccount.storeid = storeid;

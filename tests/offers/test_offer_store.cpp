@@ -8,7 +8,6 @@ class TestOfferStore : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        LogInWarehouse();
         SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
     }
     void cleanup() { SetClock({}); }
@@ -19,9 +18,11 @@ private slots:
         InsertOffer(db, kOwnStore, QStringLiteral("اموكسيل 500 كبسول"), 20, 3);
         InsertOffer(db, kOtherStore, QStringLiteral("اموكسيل 500 كبسول"), 21, 4);
 
-        QCOMPARE(PublishOffer(QStringLiteral("  اموكسيل 500 كبسول "), 30.75, 12.5, 100),
+        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(),
+                              QStringLiteral("  اموكسيل 500 كبسول "), 30.75, 12.5, 100),
                  PublishOutcome::Published);
-        QCOMPARE(PublishOffer(QStringLiteral("اموكسيل 500 كبسول"), 31, 10, 40),
+        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("اموكسيل 500 كبسول"),
+                              31, 10, 40),
                  PublishOutcome::Published);
 
         // One row of ours with the second values, today's date and the default minimum.
@@ -41,7 +42,8 @@ private slots:
     void publishKeepsQuotesAndNumbers_data() { AddBackendRows(); }
     void publishKeepsQuotesAndNumbers() {
         RUKNA_TEST_DATABASE(db);
-        QCOMPARE(PublishOffer(QStringLiteral("O'Brien's syrup"), 30.75, 12.5, 1),
+        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("O'Brien's syrup"),
+                              30.75, 12.5, 1),
                  PublishOutcome::Published);
         QCOMPARE(Rows(QStringLiteral("SELECT drugname, price, diskout FROM duzozedoopera")),
                  QStringList{QStringLiteral("O'Brien's syrup|30.75|12.5")});
@@ -51,8 +53,10 @@ private slots:
     void publishRefusesNameLongerThanColumn() {
         RUKNA_TEST_DATABASE(db);
         const QString longName = QStringLiteral("سيبروفلوكساسين الاوروبية 500مجم اقراص");
-        QCOMPARE(PublishOffer(longName, 30, 10, 5), PublishOutcome::NameTooLong);
-        QCOMPARE(PublishOffer(longName.left(30), 30, 10, 5), PublishOutcome::Published);
+        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), longName, 30, 10, 5),
+                 PublishOutcome::NameTooLong);
+        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), longName.left(30), 30, 10, 5),
+                 PublishOutcome::Published);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
                  QStringLiteral("1"));
         QVERIFY(db.errors.isEmpty());
@@ -63,7 +67,8 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         RefusePricesFrom(db, 1000);
         InsertOffer(db, kOwnStore, QStringLiteral("فولتارين 50 اقراص"), 12, 3);
-        QCOMPARE(PublishOffer(QStringLiteral("فولتارين 50 اقراص"), 5000, 10, 5),
+        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("فولتارين 50 اقراص"),
+                              5000, 10, 5),
                  PublishOutcome::Failed);
         QCOMPARE(db.errors.size(), 1);
         QCOMPARE(Rows(QStringLiteral("SELECT price, quant FROM duzozedoopera WHERE storeid=?"),
@@ -74,23 +79,39 @@ private slots:
     void listAndDeleteOwnOffers_data() { AddBackendRows(); }
     void listAndDeleteOwnOffers() {
         RUKNA_TEST_DATABASE(db);
-        QCOMPARE(PublishOffer(QStringLiteral("بانادول اكسترا"), 30.75, 12.5, 9),
+        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("بانادول اكسترا"),
+                              30.75, 12.5, 9),
                  PublishOutcome::Published);
         InsertOffer(db, kOwnStore, QStringLiteral("كونجستال اقراص"), 14, 2);
         InsertOffer(db, kOtherStore, QStringLiteral("بانادول اكسترا"), 29, 3);
 
+        const auto offers = ListOwnOffers(DbConnection(), OwnWarehouse());
+        QVERIFY(offers);
         QStringList listed;
-        for (const OwnOffer& offer : ListOwnOffers())
+        for (const OwnOffer& offer : *offers)
             listed.append(offer.cells().join(QLatin1Char('|')));
         listed.sort();
         QCOMPARE(listed, (QStringList{QStringLiteral("1|7|5|14|كونجستال اقراص"),
                                       QStringLiteral("240315|1|12.5|30.75|بانادول اكسترا")}));
 
-        QVERIFY(DeleteOwnOffer(QStringLiteral("بانادول اكسترا")));
+        QVERIFY(DeleteOwnOffer(DbConnection(), OwnWarehouse(), QStringLiteral("بانادول اكسترا")));
         QCOMPARE(
             Rows(QStringLiteral("SELECT storeid, drugname FROM duzozedoopera ORDER BY storeid")),
             (QStringList{kOwnStore + QStringLiteral("|كونجستال اقراص"),
                          kOtherStore + QStringLiteral("|بانادول اكسترا")}));
+    }
+
+    // A read that fails is told apart from one that finds nothing, and reported once.
+    void failedReadIsNoEmptyList_data() { AddBackendRows(); }
+    void failedReadIsNoEmptyList() {
+        RUKNA_TEST_DATABASE(db);
+        QVERIFY(ListOwnOffers(DbConnection(), OwnWarehouse()));
+        QVERIFY(ListStockStatus(DbConnection(), OwnWarehouse()));
+        db.exec(QStringLiteral("DROP TABLE duzozedoopera"));
+        QVERIFY(!ListOwnOffers(DbConnection(), OwnWarehouse()));
+        QCOMPARE(db.errors.size(), 1);
+        QVERIFY(!ListStockStatus(DbConnection(), OwnWarehouse()));
+        QCOMPARE(db.errors.size(), 2);
     }
 
     void stockRatio_data() {
@@ -130,8 +151,10 @@ private slots:
         db.exec(order, {kOwnStore, QStringLiteral("دواء الثلثين"), 2, QStringLiteral("0")});
         db.exec(order, {kOtherStore, QStringLiteral("دواء الربع"), 50, QStringLiteral("0")});
 
+        const auto rows = ListStockStatus(DbConnection(), OwnWarehouse());
+        QVERIFY(rows);
         QStringList listed;
-        for (const StockRow& row : ListStockStatus())
+        for (const StockRow& row : *rows)
             listed.append(
                 QStringList{row.drugname, row.offered, row.reserved}.join(QLatin1Char('|')));
         QCOMPARE(listed,
@@ -145,7 +168,8 @@ private slots:
         // Both warehouses carry the same name: only the account number tells them apart.
         InsertOffer(db, kOwnStore, QStringLiteral("دواء مشترك"), 10, 40);
         InsertOffer(db, kOtherStore, QStringLiteral("دواء مشترك"), 10, 8);
-        QVERIFY(SetOfferQuantity(QStringLiteral("دواء مشترك"), 12.5));
+        QVERIFY(
+            SetOfferQuantity(DbConnection(), OwnWarehouse(), QStringLiteral("دواء مشترك"), 12.5));
         QCOMPARE(
             Rows(QStringLiteral("SELECT storeid, quant FROM duzozedoopera ORDER BY storeid")),
             (QStringList{kOwnStore + QStringLiteral("|12.5"), kOtherStore + QStringLiteral("|8")}));

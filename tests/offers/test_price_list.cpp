@@ -155,7 +155,6 @@ private slots:
     void uploadBlockReplacesOwnOffers_data() { AddBackendRows(); }
     void uploadBlockReplacesOwnOffers() {
         RUKNA_TEST_DATABASE(db);
-        LogInWarehouse();
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 20, 3);
         InsertOffer(db, kOwnStore, QStringLiteral("دواء لا يذكره الملف"), 20, 3);
         InsertOffer(db, kOtherStore, QStringLiteral("بانادول اكسترا"), 21, 4);
@@ -168,7 +167,7 @@ private slots:
             QStringLiteral("بانادول اكسترا;31;11;6"),
             QStringLiteral("ثلاثة حقول فقط;1;1"),
         };
-        const BlockReport report = UploadPriceListBlock(block);
+        const BlockReport report = UploadPriceListBlock(DbConnection(), OwnWarehouse(), block);
         QVERIFY(!report.failed);
         QCOMPARE(report.written, 2);
         QCOMPARE(report.skippedTotal(), 4);
@@ -199,10 +198,10 @@ private slots:
     void refusedBlockWritesNothing_data() { AddBackendRows(); }
     void refusedBlockWritesNothing() {
         RUKNA_TEST_DATABASE(db);
-        LogInWarehouse();
         RefusePricesFrom(db, 1000);
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 20, 3);
         const BlockReport report = UploadPriceListBlock(
+            DbConnection(), OwnWarehouse(),
             {QStringLiteral("بانادول اكسترا;30;10;5"), QStringLiteral("كونجستال اقراص;5000;10;5")});
         QVERIFY(report.failed);
         QCOMPARE(report.written, 0);
@@ -215,8 +214,8 @@ private slots:
     void blockWithoutOffersSendsNothing_data() { AddBackendRows(); }
     void blockWithoutOffersSendsNothing() {
         RUKNA_TEST_DATABASE(db);
-        LogInWarehouse();
-        const BlockReport report = UploadPriceListBlock(QStringList(100));
+        const BlockReport report =
+            UploadPriceListBlock(DbConnection(), OwnWarehouse(), QStringList(100));
         QVERIFY(!report.failed);
         QCOMPARE(report.written, 0);
         QCOMPARE(report.skippedTotal(), 0);

@@ -197,7 +197,8 @@ void RunWarehouse(const Options& options, ScriptedDialogs& dialogs, double stock
     for (int k = 0; k < options.count; ++k) {
         const ScaleOffer& offer = own[(k + options.seed) % own.size()];
         const Answers publishing(dialogs);
-        const PublishOutcome outcome = PublishOffer(offer.drug, offer.price, offer.discount, stock);
+        const PublishOutcome outcome = PublishOffer(DbConnection(), ActingAccount(), offer.drug,
+                                                    offer.price, offer.discount, stock);
         const bool published = outcome == PublishOutcome::Published;
         if (published != publishing.shown().isEmpty())
             tally.mismatch(QStringLiteral("publishing %1 answered %2 with %3 messages")

@@ -292,7 +292,8 @@ private slots:
             "'دواء رقم 35') EXECUTE FUNCTION hold_halfway()")));
 
         BlockReport report;
-        StopServerHalfway(server, [&] { report = UploadPriceListBlock(block); });
+        StopServerHalfway(
+            server, [&] { report = UploadPriceListBlock(DbConnection(), ActingAccount(), block); });
         QVERIFY(report.failed);
         QCOMPARE(report.written, 0);
         QCOMPARE(errors.size(), 1);

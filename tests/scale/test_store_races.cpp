@@ -185,9 +185,12 @@ private slots:
         AddOffer(db);
         HeldTransaction otherDesk(db.settings(), Republish);
         if (priceList)
-            QVERIFY(!UploadPriceListBlock({kDrug + QStringLiteral(";98;12;10")}).failed);
+            QVERIFY(!UploadPriceListBlock(DbConnection(), ActingAccount(),
+                                          {kDrug + QStringLiteral(";98;12;10")})
+                         .failed);
         else
-            QCOMPARE(PublishOffer(kDrug, 98, 12, 10), PublishOutcome::Published);
+            QCOMPARE(PublishOffer(DbConnection(), ActingAccount(), kDrug, 98, 12, 10),
+                     PublishOutcome::Published);
         QVERIFY(otherDesk.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
         QCOMPARE(db.column(QStringLiteral("SELECT price FROM duzozedoopera")),
