@@ -53,18 +53,16 @@ const QStringList& SqlServerEncryptions() {
 }
 
 namespace {
-// FreeTDS names the encryption "Encryption" (off, require, strict) and ignores the
-// vendor's "Encrypt" (no, yes, strict): each driver is asked in its own words.
+// FreeTDS names the encryption "Encryption" (off, request, require) and ignores the
+// vendor's "Encrypt" (no, yes, strict): each driver is asked in its own words. The
+// settings refuse strict for FreeTDS.
 QString EncryptionAttribute(const ConnectionSettings& s) {
     if (s.encrypt.isEmpty())
         return {};
     if (!s.odbcDriver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive))
         return QStringLiteral(";Encrypt=") + s.encrypt;
-    if (s.encrypt == QLatin1String("no"))
-        return QStringLiteral(";Encryption=off");
-    if (s.encrypt == QLatin1String("yes"))
-        return QStringLiteral(";Encryption=require");
-    return QStringLiteral(";Encryption=") + s.encrypt;
+    return s.encrypt == QLatin1String("no") ? QStringLiteral(";Encryption=off")
+                                            : QStringLiteral(";Encryption=require");
 }
 
 // A libpq connection value in single quotes, its quotes and backslashes escaped.

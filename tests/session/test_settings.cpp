@@ -58,6 +58,9 @@ private slots:
             << QByteArray("[database]\nsslmode=verify\n") << QStringLiteral("verify-full");
         QTest::newRow("unknown encrypt")
             << QByteArray("[database]\nencrypt=maybe\n") << QStringLiteral("database/encrypt");
+        QTest::newRow("strict with FreeTDS")
+            << QByteArray("[database]\nodbc_driver=FreeTDS\nencrypt=strict\n")
+            << QStringLiteral("FreeTDS: no, yes");
         QTest::newRow("not an ini file")
             << QByteArray("\x00\x01[[[\xff\xfe=\n", 9) << QStringLiteral("rukna.ini");
     }
@@ -85,6 +88,8 @@ private slots:
             file.setValue(QStringLiteral("database/backend"), QStringLiteral("postgres"));
             file.setValue(QStringLiteral("database/sslmode"), QStringLiteral("Verify-Full"));
             file.setValue(QStringLiteral("database/sslrootcert"), QStringLiteral("/etc/ca.crt"));
+            file.setValue(QStringLiteral("database/odbc_driver"),
+                          QStringLiteral("ODBC Driver 18 for SQL Server"));
             file.setValue(QStringLiteral("database/encrypt"), QStringLiteral("strict"));
         }
         AppSettings settings;
@@ -119,8 +124,6 @@ private slots:
             << freeTds << QStringLiteral("no") << QStringLiteral("}c};Encryption=off");
         QTest::newRow("FreeTDS, yes")
             << freeTds << QStringLiteral("yes") << QStringLiteral("}c};Encryption=require");
-        QTest::newRow("FreeTDS, strict")
-            << freeTds << QStringLiteral("strict") << QStringLiteral("}c};Encryption=strict");
         QTest::newRow("vendor, driver default") << vendor << QString() << QStringLiteral("}c}");
         QTest::newRow("vendor, yes")
             << vendor << QStringLiteral("yes") << QStringLiteral("}c};Encrypt=yes");
