@@ -178,8 +178,8 @@ std::optional<QString> ReadSettingsFile(const QString& path, const QString& pass
     if (!c.encrypt.isEmpty() && !SqlServerEncryptions().contains(c.encrypt))
         return BadSetting(encryptKey, path) + QStringLiteral(": ") +
                SqlServerEncryptions().join(QStringLiteral(", "));
-    // FreeTDS before 1.4 takes a level it does not know for its default, "request":
-    // asking it for strict could leave the connection unencrypted without a word.
+    // FreeTDS before 1.4 (Debian 12 ships 1.3) does not know strict and would not
+    // connect as asked, without a word.
     if (c.encrypt == QLatin1String("strict") &&
         c.odbcDriver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive))
         return BadSetting(encryptKey, path) + QStringLiteral(": FreeTDS: no, yes");
