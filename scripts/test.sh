@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, checks the formatting, builds with warnings as errors,
-# starts a throwaway PostgreSQL server on 127.0.0.1 and runs the whole suite through
-# CTest; non-zero when a file is not clang-formatted, on any warning or failing test.
+# starts the throwaway PostgreSQL servers on 127.0.0.1 (one without TLS, one with a
+# certificate of its own test CA) and runs the whole suite through CTest; non-zero when
+# a file is not clang-formatted, on any warning or failing test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
