@@ -64,11 +64,11 @@ void BareExport(const std::vector<std::vector<ReadyCell>>& rows, const std::vect
         format_set_bg_color(formats[i], i == 0 ? 0x5AC8FA : 0xFAFAD2);
     }
     worksheet_right_to_left(sheet);
-    for (std::size_t c = 0; c < widths.size(); ++c)
+    for (lxw_col_t c = 0; c < widths.size(); ++c)
         worksheet_set_column(sheet, c, c, widths[c], nullptr);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (lxw_row_t r = 0; r < rows.size(); ++r) {
         lxw_format* format = formats[r == 0 ? 0 : 1];
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        for (lxw_col_t c = 0; c < rows[r].size(); ++c) {
             const ReadyCell& cell = rows[r][c];
             if (cell.kind == ReadyCell::Number)
                 worksheet_write_number(sheet, r, c, cell.number, format);

@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     QStringList typing;
     for (int n = 1; n <= word.size(); ++n)
         typing.append(word.left(n));
-    for (int n = word.size() - 1; n >= 2; --n)
+    for (qsizetype n = word.size() - 1; n >= 2; --n)
         typing.append(word.left(n));
     const struct {
         const char* scenario;

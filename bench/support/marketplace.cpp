@@ -665,7 +665,9 @@ std::optional<QString> Generator::run(MarketplaceSummary& summary) {
     const auto timed = [&](const QString& what, auto work) -> std::optional<QString> {
         step.start();
         auto error = (this->*work)(summary);
-        report(QStringLiteral("%1: %2 s").arg(what).arg(step.elapsed() / 1000.0, 0, 'f', 1));
+        report(QStringLiteral("%1: %2 s")
+                   .arg(what)
+                   .arg(static_cast<double>(step.elapsed()) / 1000.0, 0, 'f', 1));
         return error;
     };
     makeMembers();
@@ -685,9 +687,9 @@ std::optional<QString> Generator::run(MarketplaceSummary& summary) {
     step.start();
     if (auto error = restoreIndexes())
         return error;
-    summary.indexSeconds = step.elapsed() / 1000.0;
+    summary.indexSeconds = static_cast<double>(step.elapsed()) / 1000.0;
     report(QStringLiteral("indexes and statistics: %1 s").arg(summary.indexSeconds, 0, 'f', 1));
-    summary.seconds = whole.elapsed() / 1000.0;
+    summary.seconds = static_cast<double>(whole.elapsed()) / 1000.0;
     return std::nullopt;
 }
 

@@ -268,7 +268,7 @@ void RunMember(const Options& options, ScriptedDialogs& dialogs, Gateway& checke
                                                                          : QStringLiteral("full");
         tally.add(outcome);
         const bool checked = text && text->next();
-        const int entries =
+        const auto entries =
             checked ? (text->value(0).toString() + QStringLiteral("\r\n")).count(entry) : 0;
         const int expected = outcome == QLatin1String("full") ? 0 : 1;
         if (!checked)

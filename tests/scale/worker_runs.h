@@ -107,7 +107,8 @@ public:
         std::vector<WorkerResult> results;
         for (const auto& process : processes_) {
             WorkerResult result;
-            if (!process->waitForFinished(std::max<qint64>(deadline.remainingTime(), 1))) {
+            if (!process->waitForFinished(
+                    static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
                 process->kill();
                 process->waitForFinished();
                 result.problem = QStringLiteral("still running at the deadline");
