@@ -4,6 +4,7 @@
 #include "util/dialogs.h"
 #include "util/enter_key.h"
 #include "util/number_text.h"
+#include "util/window_caption.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@ bool InputAnswer::given() const {
 
 InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FFFIB"));
-    setWindowTitle(QString());
+    SetNoCaption(*this);
     setModal(true);
     setMinimumWidth(380);
 
