@@ -115,6 +115,10 @@ void EnsureIndexes(Gateway& gateway) {
                             {}))
             qCWarning(lcDb).noquote() << "cannot create index" << index.name << ":" << *error;
     }
+    for (const QString& statement : gateway.dialect().searchFoldingSetup()) {
+        QSqlQuery query(gateway.database());
+        gateway.run(query, statement, {});
+    }
 }
 
 const TableDefinition* const kTables[] = {&AccountTable(), &OfferTable(), &OrderTable(),
