@@ -21,6 +21,13 @@ void FillCatalogue() {
     DrugCatalogue[588] = {QStringLiteral("سيفوتاكس 1جم فيال"), 28.5f};
 }
 
+QStringList Items(const QListWidget& list) {
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items.append(list.item(i)->text());
+    return items;
+}
+
 // Types the text one character at a time, as a person would.
 void Type(QWidget* box, const QString& text) {
     for (const QChar c : text)
