@@ -1,12 +1,12 @@
 #include "offers/form_quanty_small.h"
 
-#include "data/field_text.h"
 #include "offers/named_control.h"
 #include "offers/stock_status.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
 #include "util/number_text.h"
+#include "util/trade_limits.h"
 
 #include <QVBoxLayout>
 
@@ -60,7 +60,7 @@ void StockStatusView::rowClicked() {
     InputBoxResult.clear();
     const QString answer = AskInput(QStringLiteral("عدل الكمية المحجوزة "));
     const double quantity = ReadNumber(answer);
-    if (IsCancelledInput(answer) || !(quantity > 0) || !FitsRealColumn(quantity))
+    if (IsCancelledInput(answer) || !IsQuantityInRange(quantity))
         return;
     SetOfferQuantity(drug, quantity);
     load();
