@@ -99,6 +99,7 @@ void DiscountSearch::buildControls() {
     connect(linesGrid_, &FlexGrid::Click, this, &DiscountSearch::onLowerGridClick);
 
     linesStatus_ = new QLabel(kBasketStatus, this);
+    linesStatus_->setTextFormat(Qt::PlainText);
     linesStatus_->setObjectName(QStringLiteral("LLLMSG"));
     showBasket_ =
         MakeButtonLabel(QStringLiteral("LLLCurOrder"), QStringLiteral("الطلبية الحالية"), this);
@@ -196,9 +197,10 @@ void DiscountSearch::orderFromOffer() {
         AskYesNo(kCutOff, MessageIcon::Critical);
         return;
     }
-    const double quantity = ReadNumber(AskInput(QStringLiteral("ادخل الكمية المطلوب شرائها")));
-    // Zero, negative, too large or cancelled (Cancel leaves a huge number): nothing to do.
-    if (quantity <= 0 || quantity > kLargestOrderQuantity)
+    const InputAnswer answer = AskInput(QStringLiteral("ادخل الكمية المطلوب شرائها"));
+    const double quantity = ReadNumber(answer.text);
+    // Cancelled, closed, zero, negative or too large: nothing to do.
+    if (!answer.given() || quantity <= 0 || quantity > kLargestOrderQuantity)
         return;
     const OrderRequest request{warehouse,
                                NumberText(ReadNumber(offersGrid_->TextMatrix(row, kOfferStore))),
