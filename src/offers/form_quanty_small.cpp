@@ -9,6 +9,7 @@
 #include "util/input_dialog.h"
 #include "util/named_control.h"
 #include "util/number_text.h"
+#include "util/trade_limits.h"
 
 #include <QVBoxLayout>
 
@@ -59,7 +60,7 @@ void StockStatusView::rowClicked() {
     const QString drug = stockGrid_->TextMatrix(stockGrid_->Row(), kDrugColumn);
     const InputAnswer answer = AskInput(QStringLiteral("عدل الكمية المحجوزة "));
     const double quantity = ReadNumber(answer.text);
-    if (!answer.given() || !(quantity > 0) || !FitsRealColumn(quantity))
+    if (!answer.given() || !IsQuantityInRange(quantity))
         return;
     SetOfferQuantity(DbConnection(), ActingAccount(), drug, quantity);
     load();

@@ -4,6 +4,7 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/clock.h"
+#include "util/member_text.h"
 
 bool LockWarehouseOffers(Transaction& tx, const QString& storeid) {
     const Dialect& dialect = tx.dialect();
@@ -18,7 +19,7 @@ bool LockWarehouseOffers(Transaction& tx, const QString& storeid) {
 PublishOutcome PublishOffer(Gateway& gateway, const ActingMember& warehouse,
                             const QString& drugName, double price, double discount,
                             double quantity) {
-    const QString drug = CleanText(drugName);
+    const QString drug = CleanMemberText(drugName);
     if (drug.size() > kDrugNameWidth)
         return PublishOutcome::NameTooLong;
     const QString& storeid = warehouse.number;
