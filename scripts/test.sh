@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, starts a throwaway PostgreSQL server on
-# 127.0.0.1 and runs the whole suite through CTest; non-zero when any test fails.
+# Installs what the tests need, builds, starts the throwaway PostgreSQL servers on
+# 127.0.0.1 (one without TLS, one with a certificate of its own test CA) and runs the
+# whole suite through CTest; non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh

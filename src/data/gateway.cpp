@@ -1,5 +1,6 @@
 #include "data/gateway.h"
 
+#include "data/connection_failure.h"
 #include "data/schema.h"
 #include "util/dialogs.h"
 
@@ -119,9 +120,7 @@ std::optional<QString> OpenDatabaseConnection(const ConnectionSettings& settings
         db.setDatabaseName(settings.database);
         db.setUserName(settings.user);
         db.setPassword(settings.password);
-        db.setConnectOptions(
-            QStringLiteral("connect_timeout=%1;options=-cclient_min_messages=warning")
-                .arg(timeout));
+        db.setConnectOptions(PostgresConnectOptions(settings));
         break;
     case Backend::SqlServer:
         db.setDatabaseName(SqlServerConnectionString(settings));
@@ -133,7 +132,7 @@ std::optional<QString> OpenDatabaseConnection(const ConnectionSettings& settings
         break;
     }
     if (!db.open())
-        return ErrorText(db.lastError());
+        return ExplainConnectionFailure(ErrorText(db.lastError()));
     if (settings.backend == Backend::Sqlite && !readOnly) {
         // A write-ahead log lets readers go on while one client writes, and a commit
         // costs no flush to disk (checkpoints do): a price list sent block by block

@@ -71,6 +71,9 @@ void WriteDefaults(QSettings& file) {
     file.setValue(QStringLiteral("database/odbc_connection"), QString());
     file.setValue(QStringLiteral("database/odbc_dialect"), QStringLiteral("sqlserver"));
     file.setValue(QStringLiteral("database/connect_timeout"), 5);
+    file.setValue(QStringLiteral("database/sslmode"), QStringLiteral("prefer"));
+    file.setValue(QStringLiteral("database/sslrootcert"), QString());
+    file.setValue(QStringLiteral("database/encrypt"), QString());
     file.setValue(QStringLiteral("operator/reset_code"), RandomDigits(9));
     file.setValue(QStringLiteral("operator/clear_code"), RandomDigits(9));
     file.setValue(QStringLiteral("operator/all_orders_code"), RandomDigits(7));
@@ -164,6 +167,22 @@ std::optional<QString> ReadSettingsFile(const QString& path, const QString& pass
     if (!dialect || *dialect == Backend::Odbc)
         return BadSetting(dialectKey, path) + QStringLiteral(": sqlite, postgres, sqlserver");
     c.odbcDialect = *dialect;
+    const QString sslModeKey = QStringLiteral("database/sslmode");
+    c.sslMode = file.value(sslModeKey, QStringLiteral("prefer")).toString().trimmed().toLower();
+    if (!SslModes().contains(c.sslMode))
+        return BadSetting(sslModeKey, path) + QStringLiteral(": ") +
+               SslModes().join(QStringLiteral(", "));
+    c.sslRootCert = file.value(QStringLiteral("database/sslrootcert")).toString();
+    const QString encryptKey = QStringLiteral("database/encrypt");
+    c.encrypt = file.value(encryptKey).toString().trimmed().toLower();
+    if (!c.encrypt.isEmpty() && !SqlServerEncryptions().contains(c.encrypt))
+        return BadSetting(encryptKey, path) + QStringLiteral(": ") +
+               SqlServerEncryptions().join(QStringLiteral(", "));
+    // FreeTDS before 1.4 (Debian 12 ships 1.3) does not know strict and would not
+    // connect as asked, without a word.
+    if (c.encrypt == QLatin1String("strict") &&
+        c.odbcDriver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive))
+        return BadSetting(encryptKey, path) + QStringLiteral(": FreeTDS: no, yes");
     if (c.backend == Backend::Odbc && c.odbcConnectionString.isEmpty())
         return BadSetting(QStringLiteral("database/odbc_connection"), path);
 

@@ -18,6 +18,7 @@ private slots:
                  QFileDevice::Permissions());
         QCOMPARE(Settings().connection.backend, Backend::Sqlite);
         QVERIFY(!Settings().connection.sqlitePath.isEmpty());
+        QCOMPARE(Settings().connection.sslMode, QStringLiteral("prefer"));
         QCOMPARE(Settings().operators.resetCode.size(), 9);
         QCOMPARE(Settings().operators.clearCode.size(), 9);
         QCOMPARE(Settings().operators.allOrdersCode.size(), 7);
@@ -53,6 +54,13 @@ private slots:
                                   << QStringLiteral("database/port");
         QTest::newRow("odbc without string") << QByteArray("[database]\nbackend=odbc\n")
                                              << QStringLiteral("database/odbc_connection");
+        QTest::newRow("unknown sslmode")
+            << QByteArray("[database]\nsslmode=verify\n") << QStringLiteral("verify-full");
+        QTest::newRow("unknown encrypt")
+            << QByteArray("[database]\nencrypt=maybe\n") << QStringLiteral("database/encrypt");
+        QTest::newRow("strict with FreeTDS")
+            << QByteArray("[database]\nodbc_driver=FreeTDS\nencrypt=strict\n")
+            << QStringLiteral("FreeTDS: no, yes");
         QTest::newRow("not an ini file")
             << QByteArray("\x00\x01[[[\xff\xfe=\n", 9) << QStringLiteral("rukna.ini");
     }
@@ -72,17 +80,72 @@ private slots:
         qunsetenv("RUKNA_CONFIG");
     }
 
+    void encryptionSettingsAreRead() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rukna.ini"));
+        {
+            QSettings file(path, QSettings::IniFormat);
+            file.setValue(QStringLiteral("database/backend"), QStringLiteral("postgres"));
+            file.setValue(QStringLiteral("database/sslmode"), QStringLiteral("Verify-Full"));
+            file.setValue(QStringLiteral("database/sslrootcert"), QStringLiteral("/etc/ca.crt"));
+            file.setValue(QStringLiteral("database/odbc_driver"),
+                          QStringLiteral("ODBC Driver 18 for SQL Server"));
+            file.setValue(QStringLiteral("database/encrypt"), QStringLiteral("strict"));
+        }
+        AppSettings settings;
+        QCOMPARE(ReadSettingsFile(path, QStringLiteral("RUKNA_UNSET_PASSWORD"), settings),
+                 std::nullopt);
+        QCOMPARE(settings.connection.sslMode, QStringLiteral("verify-full"));
+        QCOMPARE(settings.connection.sslRootCert, QStringLiteral("/etc/ca.crt"));
+        QCOMPARE(settings.connection.encrypt, QStringLiteral("strict"));
+    }
+
+    void postgresConnectOptions() {
+        ConnectionSettings s;
+        s.connectTimeoutSeconds = 7;
+        s.sslMode = QStringLiteral("verify-full");
+        QCOMPARE(PostgresConnectOptions(s),
+                 QStringLiteral("connect_timeout=7;options=-cclient_min_messages=warning;"
+                                "sslmode=verify-full"));
+        s.sslRootCert = QStringLiteral("/srv/the CA's\\file.crt");
+        QVERIFY(PostgresConnectOptions(s).endsWith(
+            QStringLiteral(";sslrootcert='/srv/the CA\\'s\\\\file.crt'")));
+    }
+
+    // The encryption in the words of each driver; FreeTDS ignores the vendor's word.
+    void sqlServerConnectionString_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("encrypt");
+        QTest::addColumn<QString>("ending");
+        const QString freeTds = QStringLiteral("FreeTDS");
+        const QString vendor = QStringLiteral("ODBC Driver 18 for SQL Server");
+        QTest::newRow("FreeTDS, driver default") << freeTds << QString() << QStringLiteral("}c}");
+        QTest::newRow("FreeTDS, no")
+            << freeTds << QStringLiteral("no") << QStringLiteral("}c};Encryption=off");
+        QTest::newRow("FreeTDS, yes")
+            << freeTds << QStringLiteral("yes") << QStringLiteral("}c};Encryption=require");
+        QTest::newRow("vendor, driver default") << vendor << QString() << QStringLiteral("}c}");
+        QTest::newRow("vendor, yes")
+            << vendor << QStringLiteral("yes") << QStringLiteral("}c};Encrypt=yes");
+        QTest::newRow("vendor, strict")
+            << vendor << QStringLiteral("strict") << QStringLiteral("}c};Encrypt=strict");
+    }
     void sqlServerConnectionString() {
+        QFETCH(QString, driver);
+        QFETCH(QString, encrypt);
+        QFETCH(QString, ending);
         ConnectionSettings s;
         s.backend = Backend::SqlServer;
-        s.odbcDriver = QStringLiteral("FreeTDS");
+        s.odbcDriver = driver;
         s.server = QStringLiteral("db.local");
         s.database = QStringLiteral("market");
         s.user = QStringLiteral("rukna");
         s.password = QStringLiteral("a;b}c");
+        s.encrypt = encrypt;
         QCOMPARE(SqlServerConnectionString(s),
-                 QStringLiteral(
-                     "Driver={FreeTDS};SERVER=db.local;DATABASE=market;UID=rukna;PWD={a;b}}c}"));
+                 QStringLiteral("Driver={%1};SERVER=db.local;DATABASE=market;UID=rukna;PWD={a;b}")
+                         .arg(driver) +
+                     ending);
     }
 };
 

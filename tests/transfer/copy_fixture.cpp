@@ -1,7 +1,7 @@
 #include "copy_fixture.h"
 
-#include "session/settings.h"
 #include "data/gateway.h"
+#include "session/settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,19 +14,19 @@
 
 namespace {
 
-std::optional<int> PostgresPort() {
+std::optional<int> PostgresPort(const char* variable = "RUKNA_TEST_PG_PORT") {
     bool ok = false;
-    const int port = qEnvironmentVariableIntValue("RUKNA_TEST_PG_PORT", &ok);
+    const int port = qEnvironmentVariableIntValue(variable, &ok);
     return ok && port > 0 ? std::optional<int>(port) : std::nullopt;
 }
 
-bool AdminExec(const QString& sql) {
+bool AdminExec(const QString& sql, int port) {
     const QString name = QStringLiteral("copy_admin");
     bool ok = false;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         admin.setHostName(QStringLiteral("127.0.0.1"));
-        admin.setPort(PostgresPort().value_or(5432));
+        admin.setPort(port);
         admin.setUserName(QStringLiteral("postgres"));
         admin.setDatabaseName(QStringLiteral("postgres"));
         if (admin.open()) {
@@ -53,13 +53,14 @@ CopyFixture::~CopyFixture() {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
-    for (const QString& database : postgresDatabases_)
-        AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    for (const auto& [database, port] : postgresDatabases_)
+        AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database), port);
 }
 
 std::optional<QString> CopyFixture::postgresUnavailable() const {
-    if (!PostgresPort())
-        return QStringLiteral("no PostgreSQL server: RUKNA_TEST_PG_PORT is not set");
+    if (!PostgresPort() || !PostgresPort("RUKNA_TEST_PG_TLS_PORT"))
+        return QStringLiteral(
+            "no PostgreSQL servers: RUKNA_TEST_PG_PORT or RUKNA_TEST_PG_TLS_PORT is not set");
     return std::nullopt;
 }
 
@@ -75,11 +76,18 @@ QString CopyFixture::newDatabase(const QString& kind) {
                                      .arg(QCoreApplication::applicationPid())
                                      .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
                                      .arg(counter_);
-        if (!AdminExec(QStringLiteral("CREATE DATABASE %1").arg(database)))
+        const bool tls = kind == QLatin1String("postgres-tls");
+        const int port =
+            PostgresPort(tls ? "RUKNA_TEST_PG_TLS_PORT" : "RUKNA_TEST_PG_PORT").value_or(5432);
+        if (!AdminExec(QStringLiteral("CREATE DATABASE %1").arg(database), port))
             return {};
-        postgresDatabases_.append(database);
-        const int port = PostgresPort().value_or(5432);
-        if (kind == QLatin1String("postgres")) {
+        postgresDatabases_.append({database, port});
+        if (tls) {
+            settings.setValue(QStringLiteral("database/sslmode"), QStringLiteral("verify-full"));
+            settings.setValue(QStringLiteral("database/sslrootcert"),
+                              qEnvironmentVariable("RUKNA_TEST_PG_CA"));
+        }
+        if (kind != QLatin1String("odbc-postgres")) {
             settings.setValue(QStringLiteral("database/backend"), QStringLiteral("postgres"));
             settings.setValue(QStringLiteral("database/server"), QStringLiteral("127.0.0.1"));
             settings.setValue(QStringLiteral("database/port"), port);

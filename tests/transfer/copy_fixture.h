@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
+#include <utility>
 
 // Databases and settings files for copy tests: SQLite files and PostgreSQL
 // databases on the test server (RUKNA_TEST_PG_PORT), each with a settings file whose
@@ -19,8 +20,9 @@ public:
     // Why PostgreSQL cannot be used here, if it cannot.
     std::optional<QString> postgresUnavailable() const;
 
-    // A new database of that kind ("sqlite", "postgres", "odbc-postgres") with the four
-    // tables; the path of its settings file.
+    // A new database of that kind ("sqlite", "postgres", "odbc-postgres", or "postgres-tls":
+    // on the TLS server, connected with verify-full and its CA) with the four tables; the
+    // path of its settings file.
     QString newDatabase(const QString& kind);
     // The Qt connection to the database of a settings file (opened on first use).
     QSqlDatabase connection(const QString& settingsFile);
@@ -34,7 +36,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QStringList postgresDatabases_;
+    QList<std::pair<QString, int>> postgresDatabases_; // name and server port
     QStringList connections_;
     int counter_ = 0;
 };

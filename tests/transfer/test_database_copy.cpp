@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -75,6 +76,29 @@ private slots:
         QVERIFY2(home.out.contains(QRegularExpression(QStringLiteral(
                      "duzozedoopera +3,002 +3,002 +[0-9a-f]{32} [0-9a-f]{32} same"))),
                  qPrintable(home.out));
+    }
+
+    // Through an encrypted connection whose certificate is checked (COPY through libpq
+    // over TLS); with a CA that did not sign the server's certificate, the copy stops
+    // before it starts, saying why in plain words.
+    void encryptedTarget() {
+        CopyFixture fixture;
+        REQUIRE_POSTGRES(fixture);
+        const QString origin = fixture.newDatabase(QStringLiteral("sqlite"));
+        const QString server = fixture.newDatabase(QStringLiteral("postgres-tls"));
+        FillAwkwardMarketplace(fixture.connection(origin), 300);
+        COPY_OK(Copy(origin, server));
+        QCOMPARE(fixture.rows(server), fixture.rows(origin));
+
+        {
+            QSettings settings(server, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("database/sslrootcert"),
+                              qEnvironmentVariable("RUKNA_TEST_PG_OTHER_CA"));
+        }
+        const CopyRun refused = Copy(origin, server, true);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("شهادة خادم قاعدة البيانات غير موقعة")),
+                 qPrintable(refused.err));
     }
 
     // The ODBC path (psqlODBC standing in for SQL Server) in both directions.
