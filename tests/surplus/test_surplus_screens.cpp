@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -249,7 +250,8 @@ private slots:
         SurplusPostingDialog window;
         QCOMPARE(window.windowTitle(), u"اضافة دواء راكد"_s);
         auto* expiry = window.findChild<QComboBox*>(u"CCCEXPIRE"_s);
-        QCOMPARE(expiry->count(), 108);
+        QCOMPARE(expiry->count(), 7 * 12); // 2024 to 2030
+        QCOMPARE(expiry->itemText(0), u"2401"_s);
         QCOMPARE(expiry->currentIndex(), -1);
         QVERIFY(!expiry->isEditable());
         const auto type = [&](const char* name, const QString& text) {
@@ -295,6 +297,8 @@ private slots:
     void postingFromTheBoard_data() { AddBackendRows(); }
     void postingFromTheBoard() {
         RUKNA_TEST_DATABASE(db);
+        SetClock([] { return QDateTime(QDate(2027, 1, 1), QTime(9, 0)); });
+        const auto realClock = qScopeGuard([] { SetClock({}); });
         ScriptedDialogs dialogs;
         dialogs.onModal(u"FormRawakidAdd"_s, [](QDialog& window) {
             window.findChild<QLineEdit*>(u"TextDrugName"_s)->setText(u"Zyrtec drops"_s);
@@ -309,7 +313,7 @@ private slots:
         FlexGrid& grid = Grid(board);
         QCOMPARE(grid.Rows(), 25);
         QCOMPARE(grid.TextMatrix(1, 0), u"Zyrtec drops"_s);
-        QCOMPARE(grid.TextMatrix(1, 1), u"1801"_s);
+        QCOMPARE(grid.TextMatrix(1, 1), u"2601"_s); // the first month of the list
         QCOMPARE(grid.TextMatrix(1, 6), u"1001"_s);
         QCOMPARE(grid.TextMatrix(1, 9), QString());
         grid.setRow(1);
