@@ -23,6 +23,10 @@ bool CodeMatches(const QString& answer, const QString& code) {
 }
 
 bool AskOperatorCode(const QString& prompt, const QString& code) {
+    if (code.isEmpty()) {
+        ShowMessage(kCodeNotSetMessage, MessageIcon::Exclamation);
+        return false;
+    }
     // Closing the dialog from its frame must not reuse an earlier answer (a code typed
     // before would pass again).
     InputBoxResult = CancelledInput;

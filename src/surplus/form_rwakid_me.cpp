@@ -222,6 +222,10 @@ void SurplusBoard::deleteOwn() {
 void SurplusBoard::deleteAsAdministrator() {
     if (ReadNumber(postingsGrid_->TextMatrix(selectedRow_, kNumberColumn)) == 0)
         return;
+    if (Settings().operators.boardCode.isEmpty()) {
+        ShowMessage(kCodeNotSetMessage, MessageIcon::Exclamation);
+        return;
+    }
     // A dialog closed from its frame leaves the answer as it was: never an earlier code.
     InputBoxResult.clear();
     if (!IsBoardCode(AskInput(QStringLiteral("Input Admin password")),

@@ -227,9 +227,10 @@ private slots:
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"2"_s);
         QVERIFY(Panel(board).isVisible());
 
+        // Without a code the administrator's delete is off, and says so.
         Settings().operators.boardCode.clear();
-        dialogs.answerInput(QString());
         ClickNamed(board, u"Command3"_s);
+        QCOMPARE(dialogs.messages.last(), kCodeNotSetMessage);
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"2"_s);
 
         Settings().operators.boardCode = kCode;
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"0"_s);
         QVERIFY(Panel(board).isHidden());
         QCOMPARE(Grid(board).TextMatrix(1, 0), QString());
-        QCOMPARE(dialogs.modals, QStringList(5, u"FFFIB"_s));
+        QCOMPARE(dialogs.modals, QStringList(4, u"FFFIB"_s));
         QVERIFY(db.errors.isEmpty());
     }
 
