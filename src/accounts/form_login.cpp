@@ -5,11 +5,11 @@
 #include "accounts/saved_login.h"
 #include "util/clickable_label.h"
 #include "util/dialogs.h"
+#include "util/enter_key.h"
 #include "util/input_dialog.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -39,8 +39,9 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     okButton_->setMinimumSize(100, 32);
     connect(okButton_, &ClickableLabel::clicked, this, &LoginDialog::logIn);
 
+    // Enter in either box logs in when the key is released.
     for (QLineEdit* box : {textID_, textPassword_})
-        box->installEventFilter(this);
+        new EnterOnRelease(box, [this] { logIn(); });
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(label1, 0, 0);
@@ -57,21 +58,6 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
 
 void LoginDialog::OPenLogin() {
     textID_->setText(ReadSavedLogin());
-}
-
-// Enter logs in when the key is released: the confirmation dialog that the login may
-// open accepts on the release of Enter, and must not receive this key's release.
-bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == textID_ || watched == textPassword_) &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-                logIn();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void LoginDialog::logIn() {
@@ -138,12 +124,9 @@ bool LoginDialog::confirmNewPassword(const QString& password) {
     confirm.setPrompt(QStringLiteral("اعد كتابة كلمة المرور للتاكيد"));
     if (auto* box = confirm.findChild<QLineEdit*>(QStringLiteral("UserInput")))
         box->setEchoMode(QLineEdit::Password);
-    InputBoxResult.clear();
     ShowModal(confirm);
-    const bool answered = confirm.result() == QDialog::Accepted;
-    const bool confirmed = answered && InputBoxResult == password;
-    // The answer is a password: it does not stay behind in the program-wide result.
-    InputBoxResult.clear();
+    const bool answered = confirm.answer().end == InputAnswer::End::Accepted;
+    const bool confirmed = answered && confirm.answer().text == password;
     if (answered && !confirmed) {
         ShowMessage(QStringLiteral("كلمتا المرور غير متطابقتين"), MessageIcon::Exclamation);
         textPassword_->clear();

@@ -18,9 +18,6 @@ public:
     // The login steps (the OK label, or Enter in either box).
     void logIn();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Checks or sets the password and loads the account; true when logged in.
     bool admit(const QString& key, const QString& password);

@@ -24,14 +24,12 @@ constexpr int kMaxAddressLength = 50;
 
 const QString kDone = QStringLiteral("Done");
 
-// The answer of the input dialog, or nothing when it was cancelled. Closing the
-// dialog from its frame counts as Cancel, never as the answer given before.
+// The answer of the input dialog, or nothing when it was left without one.
 std::optional<QString> AskAnswer(const QString& prompt, const QString& startValue = {}) {
-    InputBoxResult = CancelledInput;
-    const QString answer = AskInput(prompt, startValue);
-    if (IsCancelledInput(answer))
+    const InputAnswer answer = AskInput(prompt, startValue);
+    if (!answer.given())
         return std::nullopt;
-    return answer;
+    return answer.text;
 }
 
 void ShowDoneIf(bool written) {

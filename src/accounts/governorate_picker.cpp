@@ -2,6 +2,7 @@
 
 #include "accounts/governorate_table.h"
 #include "util/clickable_label.h"
+#include "util/window_caption.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -48,7 +49,7 @@ QWidget* Panel(const QString& name, const QRect& geometry, QWidget* parent) {
 
 GovernoratePicker::GovernoratePicker(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FFFMHFZ"));
-    setWindowTitle(QString());
+    SetNoCaption(*this);
     setFixedSize(TwipRect(0, 0, 10050, 6450).size());
 
     QWidget* p2 = Panel(QStringLiteral("P2"), TwipRect(60, 75, 2640, 6255), this);

@@ -16,10 +16,10 @@ namespace {
 
 // Codes are compared by their numeric value, so blanks, leading zeros and trailing
 // non-digits do not matter. A code that is unset or not a number never matches, and
-// neither does Cancel, whatever the code.
-bool CodeMatches(const QString& answer, const QString& code) {
+// neither does a dialog left without an answer, whatever the code.
+bool CodeMatches(const InputAnswer& answer, const QString& code) {
     const double expected = ReadNumber(code);
-    return expected > 0 && !IsCancelledInput(answer) && ReadNumber(answer) == expected;
+    return expected > 0 && answer.given() && ReadNumber(answer.text) == expected;
 }
 
 bool AskOperatorCode(const QString& prompt, const QString& code) {
@@ -27,9 +27,6 @@ bool AskOperatorCode(const QString& prompt, const QString& code) {
         ShowMessage(kCodeNotSetMessage, MessageIcon::Exclamation);
         return false;
     }
-    // Closing the dialog from its frame must not reuse an earlier answer (a code typed
-    // before would pass again).
-    InputBoxResult = CancelledInput;
     return CodeMatches(AskInput(prompt), code);
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/drug_catalogue.h"
 #include "catalogue/wildcard_match.h"
+#include "util/enter_key.h"
 #include "util/shell.h"
 
 #include <QKeyEvent>
@@ -41,7 +42,8 @@ DrugPicker::DrugPicker(QWidget* parent) : QDialog(parent) {
     names_->setObjectName(QStringLiteral("List1"));
     names_->setUniformItemSizes(true);
     names_->setSelectionMode(QAbstractItemView::SingleSelection);
-    names_->installEventFilter(this);
+    // The pick happens when Enter is released; the press must not reach the window.
+    new EnterOnRelease(names_, [this] { pickSelected(); });
 
     auto* search = new QHBoxLayout;
     search->addWidget(searchCaption_);
@@ -71,20 +73,11 @@ void DrugPicker::pickSelected() {
 }
 
 bool DrugPicker::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return QDialog::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == textSearch_ && key->key() == Qt::Key_Down && event->type() == QEvent::KeyPress &&
-        !textSearch_->text().isEmpty()) {
+    if (watched == textSearch_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !textSearch_->text().isEmpty()) {
         // The list takes the focus with nothing selected; the next arrow selects.
         names_->setFocus();
         names_->setCurrentItem(nullptr);
-        return true;
-    }
-    if (watched == names_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        // The pick happens when Enter is released; the press must not reach the window.
-        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-            pickSelected();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -56,11 +56,9 @@ void StockStatusView::load() {
 
 void StockStatusView::rowClicked() {
     const QString drug = stockGrid_->TextMatrix(stockGrid_->Row(), kDrugColumn);
-    // A dialog closed from its frame must not bring back an earlier answer.
-    InputBoxResult.clear();
-    const QString answer = AskInput(QStringLiteral("عدل الكمية المحجوزة "));
-    const double quantity = ReadNumber(answer);
-    if (IsCancelledInput(answer) || !(quantity > 0) || !FitsRealColumn(quantity))
+    const InputAnswer answer = AskInput(QStringLiteral("عدل الكمية المحجوزة "));
+    const double quantity = ReadNumber(answer.text);
+    if (!answer.given() || !(quantity > 0) || !FitsRealColumn(quantity))
         return;
     SetOfferQuantity(drug, quantity);
     load();

@@ -4,10 +4,10 @@
 #include "offers/named_control.h"
 #include "offers/offer_store.h"
 #include "util/dialogs.h"
+#include "util/enter_key.h"
 #include "util/number_text.h"
 
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,8 +43,14 @@ OfferEditor::OfferEditor(QWidget* parent, const QString& drugName, float price)
     setTabOrder(textDrugName_, textPrice_);
     setTabOrder(textPrice_, textMin_);
     setTabOrder(textMin_, cccOk_);
-    for (QLineEdit* box : {textDrugName_, textPrice_, textDisk_, textMin_})
-        box->installEventFilter(this);
+    // Enter moves on to the next box when the key is released; the press is kept from
+    // the dialog so that it does not save.
+    const std::pair<QLineEdit*, QWidget*> nextOnEnter[] = {{textDrugName_, textPrice_},
+                                                           {textPrice_, textDisk_},
+                                                           {textDisk_, textMin_},
+                                                           {textMin_, cccOk_}};
+    for (const auto& [box, next] : nextOnEnter)
+        new EnterOnRelease(box, [next] { next->setFocus(); });
     textDisk_->setFocus();
 
     load();
@@ -88,25 +94,4 @@ void OfferEditor::save() {
     case PublishOutcome::Failed:
         break; // the gateway has told the user; the values stay for another try
     }
-}
-
-// Enter moves on to the next box when the key is released; the press is kept from
-// the dialog so that it does not save.
-bool OfferEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return QDialog::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
-        if (watched == textDrugName_)
-            textPrice_->setFocus();
-        else if (watched == textPrice_)
-            textDisk_->setFocus();
-        else if (watched == textDisk_)
-            textMin_->setFocus();
-        else if (watched == textMin_)
-            cccOk_->setFocus();
-    }
-    return true;
 }

@@ -20,9 +20,6 @@ public:
     // Checks the boxes in order and publishes; closes when the offer was written.
     void save();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void load();
 

@@ -193,9 +193,10 @@ void DiscountSearch::orderFromOffer() {
         AskYesNo(kCutOff, MessageIcon::Critical);
         return;
     }
-    const double quantity = ReadNumber(AskInput(QStringLiteral("ادخل الكمية المطلوب شرائها")));
-    // Zero, negative, too large or cancelled (Cancel leaves a huge number): nothing to do.
-    if (quantity <= 0 || quantity > kLargestOrderQuantity)
+    const InputAnswer answer = AskInput(QStringLiteral("ادخل الكمية المطلوب شرائها"));
+    const double quantity = ReadNumber(answer.text);
+    // Cancelled, closed, zero, negative or too large: nothing to do.
+    if (!answer.given() || quantity <= 0 || quantity > kLargestOrderQuantity)
         return;
     const OrderRequest request{warehouse,
                                NumberText(ReadNumber(offersGrid_->TextMatrix(row, kOfferStore))),

@@ -7,7 +7,6 @@
 
 void ApplyArabicLook(QApplication& app) {
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QApplication::setApplicationDisplayName(QStringLiteral("Rukna"));
 
     // Linux gets Noto; Windows falls through to its own Arabic faces. Naming the
     // families spares the start-up a scan of every installed font.

@@ -226,10 +226,8 @@ void SurplusBoard::deleteAsAdministrator() {
         ShowMessage(kCodeNotSetMessage, MessageIcon::Exclamation);
         return;
     }
-    // A dialog closed from its frame leaves the answer as it was: never an earlier code.
-    InputBoxResult.clear();
-    if (!IsBoardCode(AskInput(QStringLiteral("Input Admin password")),
-                     Settings().operators.boardCode)) {
+    const InputAnswer answer = AskInput(QStringLiteral("Input Admin password"));
+    if (!answer.given() || !IsBoardCode(answer.text, Settings().operators.boardCode)) {
         ShowMessage(QStringLiteral("Rong PassWord"));
         return;
     }

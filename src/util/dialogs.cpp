@@ -25,12 +25,12 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
 class QtDialogs final : public Dialogs {
 public:
     void message(const QString& text, MessageIcon icon) override {
-        QMessageBox box(ToQtIcon(icon), QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(ToQtIcon(icon), QApplication::applicationName(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
         box.exec();
     }
     bool askYesNo(const QString& text, MessageIcon icon) override {
-        QMessageBox box(ToQtIcon(icon), QApplication::applicationDisplayName(), text,
+        QMessageBox box(ToQtIcon(icon), QApplication::applicationName(), text,
                         QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() != QMessageBox::No;

@@ -2,28 +2,32 @@
 
 #include "util/clickable_label.h"
 #include "util/dialogs.h"
+#include "util/enter_key.h"
 #include "util/number_text.h"
+#include "util/window_caption.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-QString InputBoxResult;
+bool InputAnswer::given() const {
+    return end == End::Accepted && !IsCancelledInput(text);
+}
 
 InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FFFIB"));
-    setWindowTitle(QString());
+    SetNoCaption(*this);
     setModal(true);
     setMinimumWidth(380);
 
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("Title"));
     title_->setWordWrap(true);
+    title_->setTextFormat(Qt::PlainText);
     userInput_ = new QLineEdit(this);
     userInput_->setObjectName(QStringLiteral("UserInput"));
-    userInput_->installEventFilter(this);
+    new EnterOnRelease(userInput_, [this] { accept(); });
 
     auto* ok = MakeButtonLabel(QStringLiteral("LLLOK"), QStringLiteral("OK"), this);
     auto* cancel = MakeButtonLabel(QStringLiteral("LLLCancel"), QStringLiteral("Cancel"), this);
@@ -55,36 +59,26 @@ void InputDialog::setStartValue(const QString& value) {
 }
 
 void InputDialog::accept() {
-    InputBoxResult = userInput_->text();
+    answer_ = {InputAnswer::End::Accepted, userInput_->text()};
     QDialog::accept();
 }
 
 void InputDialog::cancelInput() {
-    InputBoxResult = CancelledInput;
+    answer_ = {InputAnswer::End::Cancelled, {}};
     QDialog::reject();
 }
 
-// Enter accepts when the key is released, as the dialog always did; the press is
-// swallowed so that the window does not act on it first.
-bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == userInput_ &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-                accept();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+void InputDialog::reject() {
+    answer_ = {InputAnswer::End::Closed, {}};
+    QDialog::reject();
 }
 
-QString AskInput(const QString& prompt, const QString& startValue) {
+InputAnswer AskInput(const QString& prompt, const QString& startValue) {
     InputDialog dialog;
     dialog.setPrompt(prompt);
     dialog.setStartValue(startValue);
     ShowModal(dialog);
-    return InputBoxResult;
+    return dialog.answer();
 }
 
 bool IsCancelledInput(const QString& answer) {

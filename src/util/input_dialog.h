@@ -2,16 +2,27 @@
 
 #include <QDialog>
 
-class ClickableLabel;
 class QLabel;
 class QLineEdit;
 
-// What the input dialog left: the text of its box after OK, CancelledInput after Cancel.
-// It keeps the previous value when the dialog was closed any other way.
-extern QString InputBoxResult;
+// The number that Cancel once left as the dialog's answer: typed and confirmed with
+// OK it still reads as Cancel.
 inline const QString CancelledInput = QStringLiteral("16711935");
 
-// The one-line input dialog: a prompt, a text box, OK, Cancel and Help.
+// How the input dialog was left, and the text of its box after OK (as typed, no
+// trimming).
+struct InputAnswer {
+    enum class End { Accepted, Cancelled, Closed };
+    End end = End::Closed;
+    QString text;
+
+    // OK with an answer to act on: anything but the number of Cancel. Cancel and
+    // closing the window from its frame or with Escape are never an answer.
+    bool given() const;
+};
+
+// The one-line input dialog: a prompt, a text box, OK, Cancel and Help. Enter in the
+// box is OK, unless the key was pressed before the dialog opened.
 class InputDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,16 +34,17 @@ public:
 
     void accept() override; // OK
     void cancelInput();     // Cancel
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override; // the window's frame or Escape
+    // How the dialog was left; Closed until then.
+    const InputAnswer& answer() const { return answer_; }
 
 private:
     QLabel* title_;
     QLineEdit* userInput_;
+    InputAnswer answer_;
 };
 
-// Shows InputDialog with the prompt (and a starting value) and returns InputBoxResult.
-QString AskInput(const QString& prompt, const QString& startValue = {});
-// True when an answer means Cancel: its number is that of CancelledInput.
+// Shows InputDialog with the prompt (and a starting value) and returns how it was left.
+InputAnswer AskInput(const QString& prompt, const QString& startValue = {});
+// True when a text reads as Cancel: its number is that of CancelledInput.
 bool IsCancelledInput(const QString& answer);

@@ -1,14 +1,19 @@
+#include "accounts/form_login.h"
+#include "accounts/governorate_picker.h"
 #include "app/form_main.h"
+#include "catalogue/drug_picker.h"
 #include "session/current_account.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
+#include "util/input_dialog.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 const QString kLogInFirst = QStringLiteral("سجل الدخول اولا");
@@ -50,6 +55,28 @@ private slots:
             window.resize(size);
             QCoreApplication::processEvents();
             QCOMPARE(image->geometry(), QRect(QPoint(0, 0), window.size()));
+        }
+    }
+
+    // Every title bar shows the window's caption alone: no application name is set for
+    // the platform to add to it, and a window without a caption has a blank title,
+    // never the application's name that Qt puts in an empty one.
+    void titleBarsShowTheCaptionAlone() {
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        MainWindow main;
+        LoginDialog login;
+        InputDialog input;
+        GovernoratePicker picker;
+        DrugPicker drugs;
+        const std::pair<QWidget*, QString> windows[] = {{&main, QStringLiteral("Rukna  15")},
+                                                        {&login, QStringLiteral("سجل دخولك")},
+                                                        {&input, QStringLiteral(" ")},
+                                                        {&picker, QStringLiteral(" ")},
+                                                        {&drugs, QStringLiteral("SELECT DRUG")}};
+        for (const auto& [window, caption] : windows) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->windowHandle()->title(), caption);
         }
     }
 

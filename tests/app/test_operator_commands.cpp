@@ -1,8 +1,10 @@
+#include "app/form_main.h"
 #include "app/operator_commands.h"
 #include "data/gateway.h"
 #include "session/current_account.h"
 #include "session/settings.h"
 #include "support/database_fixture.h"
+#include "support/keyboard.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 #include "util/clock.h"
@@ -132,6 +134,27 @@ private slots:
         QCOMPARE(dialogs.modals.size(), 3);
         QCOMPARE(dialogs.questions.size(), 1);
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // The command chosen from the menu by keyboard alone (Alt, the arrows, Enter): its
+    // code box waits for the code although the Enter that chose the command is released
+    // over it.
+    void codeBoxOfACommandChosenByKeyboard() {
+        ScriptedDialogs dialogs;
+        dialogs.typeInput(kClearCode);
+        dialogs.answerYesNo(false);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TypeKey(Qt::Key_Alt);
+        // In a right-to-left window the next menu and a submenu are to the left.
+        for (int i = 0; i < 4; ++i)
+            TypeKey(Qt::Key_Left);
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Left, Qt::Key_Down})
+            TypeKey(key);
+        TypeKey(Qt::Key_Return);
+        QCOMPARE(dialogs.modals, QStringList{QStringLiteral("FFFIB")});
+        QCOMPARE(dialogs.questions.size(), 1);
     }
 
     void clearTradeQuestion_data() {

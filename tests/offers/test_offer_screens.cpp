@@ -5,6 +5,7 @@
 #include "offers/form_upload.h"
 #include "offers/offer_editor.h"
 #include "offers_fixture.h"
+#include "support/keyboard.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 #include "util/clock.h"
@@ -462,6 +463,30 @@ private slots:
                           {QStringLiteral("دواء الثلثين")}),
                  QStringLiteral("3"));
         QVERIFY(db.errors.isEmpty());
+    }
+
+    // Enter on a row opens the quantity box, which waits for the quantity even while the
+    // Enter that opened it is held down.
+    void stockStatusFromTheKeyboard_data() {
+        QTest::addColumn<int>("repeats");
+        QTest::newRow("typed") << 0;
+        QTest::newRow("held") << 12;
+    }
+    void stockStatusFromTheKeyboard() {
+        QFETCH(int, repeats);
+        TestDatabase db(QStringLiteral("sqlite"));
+        ScriptedDialogs dialogs;
+        InsertOffer(db, kOwnStore, QStringLiteral("دواء زائد"), 10, 10);
+        StockStatusView window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        FlexGrid& grid = Grid(window);
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        dialogs.typeInput(QStringLiteral("7"), repeats);
+        PressKey(Qt::Key_Return); // its repeats and release reach the box it opened
+        QCOMPARE(dialogs.modals, QStringList{QStringLiteral("FFFIB")});
+        QCOMPARE(db.value(QStringLiteral("SELECT quant FROM duzozedoopera")), QStringLiteral("7"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "purchasing/form_compare_disc.h"
 #include "purchasing/marketplace_rows.h"
 #include "purchasing/screen_helpers.h"
+#include "support/keyboard.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 #include "util/clock.h"
@@ -171,7 +172,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         Search(screen, QStringLiteral("بانادول"));
         SetTime(time);
-        InputBoxResult.clear();
         if (typed == QLatin1String("cancel"))
             dialogs.cancelInput();
         else
@@ -194,6 +194,36 @@ private slots:
             QCOMPARE(lines.TextMatrix(1, 6), QStringLiteral("1001"));
         }
         QVERIFY(db.errors.isEmpty());
+    }
+
+    // Closing the quantity box from its frame is Cancel, even right after an order: no
+    // earlier quantity is ordered again. Enter on the offer's row opens the box, which
+    // waits for the quantity even while that Enter is held; the new quantity replaces
+    // the basket's line.
+    void quantityBoxFromTheKeyboardAndItsFrame() {
+        TestDatabase db(QStringLiteral("sqlite"));
+        ScriptedDialogs dialogs;
+        InsertOffer(db, OfferRow{kDrug, 20, 12.5, QStringLiteral("2001"),
+                                 QStringLiteral("مخزن الامل"), QStringLiteral("القاهرة"), 100});
+        DiscountSearch screen;
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        Search(screen, QStringLiteral("بانادول"));
+        FlexGrid& offers = Grid(screen, "Flx1");
+        dialogs.answerInput(QStringLiteral("6"));
+        ClickCell(offers, 1, 5);
+        dialogs.closeInput();
+        ClickCell(offers, 1, 5);
+        const QString quantities = QStringLiteral("SELECT quant FROM duzozedobuy ORDER BY quant");
+        QCOMPARE(db.column(quantities), QStringList{QStringLiteral("6")});
+
+        offers.setFocus();
+        offers.setCurrentIndex(offers.model()->index(0, 5));
+        dialogs.typeInput(QStringLiteral("4"), 10);
+        PressKey(Qt::Key_Return); // its repeats and release reach the box it opened
+        QCOMPARE(db.column(quantities), QStringList{QStringLiteral("4")});
+        QCOMPARE(dialogs.modals, QStringList(3, QStringLiteral("FFFIB")));
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     void nobodyOrdersFromTheirOwnOfferOrAnEmptyRow() {

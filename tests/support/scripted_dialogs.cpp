@@ -1,5 +1,8 @@
 #include "support/scripted_dialogs.h"
 
+#include "support/keyboard.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -33,6 +36,21 @@ void ScriptedDialogs::cancelInput() {
 
 void ScriptedDialogs::closeInput() {
     onModal(QStringLiteral("FFFIB"), [](QDialog& dialog) { dialog.reject(); });
+}
+
+void ScriptedDialogs::typeInput(const QString& text, int repeats) {
+    onModal(QStringLiteral("FFFIB"), [text, repeats](QDialog& dialog) {
+        dialog.show();
+        dialog.activateWindow(); // a window manager activates a dialog shown over its window
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+        RepeatKey(Qt::Key_Return, repeats);
+        ReleaseKey(Qt::Key_Return);
+        QVERIFY2(dialog.isVisible(), "the key that opened the input dialog closed it");
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        TypeKey(Qt::Key_Return);
+        QVERIFY2(!dialog.isVisible(), "Enter did not answer the input dialog");
+    });
 }
 
 void ScriptedDialogs::onModal(const QString& objectName, std::function<void(QDialog&)> handler) {

@@ -28,6 +28,11 @@ public:
     void cancelInput();
     // The next input dialog is closed from its frame.
     void closeInput();
+    // The next input dialog is shown and answered from the keyboard alone, as a person
+    // would: it first gets the rest of the Enter that opened it (that many repeats of
+    // the held key, then its release), which must leave it open and unanswered, then
+    // the text typed and Enter pressed and released.
+    void typeInput(const QString& text, int repeats = 0);
     // The next modal window of that name is handed to the handler instead of a person.
     void onModal(const QString& objectName, std::function<void(QDialog&)> handler);
 

@@ -220,7 +220,8 @@ private slots:
         ClickNamed(board, u"Command3"_s);
         dialogs.cancelInput();
         ClickNamed(board, u"Command3"_s);
-        InputBoxResult = kCode; // an earlier use of the dialog
+        dialogs.answerInput(kCode); // an earlier use of the dialog must not come back
+        QCOMPARE(AskInput(u"x"_s).text, kCode);
         dialogs.closeInput();
         ClickNamed(board, u"Command3"_s);
         QCOMPARE(dialogs.messages, QStringList(3, u"Rong PassWord"_s));
@@ -239,7 +240,7 @@ private slots:
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"0"_s);
         QVERIFY(Panel(board).isHidden());
         QCOMPARE(Grid(board).TextMatrix(1, 0), QString());
-        QCOMPARE(dialogs.modals, QStringList(4, u"FFFIB"_s));
+        QCOMPARE(dialogs.modals, QStringList(5, u"FFFIB"_s));
         QVERIFY(db.errors.isEmpty());
     }
 
