@@ -3,6 +3,8 @@
 // of the trading screen (query, reserved sums, grid fill, sort) against the bare
 // statement reading the same rows, on every bench backend; the query plan is printed to
 // show that the search and its reserved sums use indexes. Target: at most 1.3x.
+// search_folding: the bare statement comparing the names as written (case folded only)
+// against the same statement on the folded names. Target: at most 1.5x.
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "purchasing/form_compare_disc.h"
@@ -118,17 +120,17 @@ bool BenchSearch(const QString& backend) {
     const QString typed = FragmentNearOnePercent(governorate);
     const QVariantList values{SearchPattern(typed), governorate};
     const QString sql = OfferSearchSql(DbConnection().dialect());
-    Print(
-        QStringLiteral("largest governorate %1: %2 offers; \"%3\" matches %4 of them")
-            .arg(
-                governorate,
-                First(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE mohafaza = ?"),
-                      {governorate}),
-                typed,
-                First(
-                    QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE %1 AND mohafaza = ?")
-                        .arg(DbConnection().dialect().likeIgnoringCase(QStringLiteral("drugname"))),
-                    values)));
+    Print(QStringLiteral("largest governorate %1: %2 offers; \"%3\" matches %4 of them")
+              .arg(governorate,
+                   First(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE mohafaza = ?"),
+                         {governorate}),
+                   typed,
+                   First(QStringLiteral(
+                             "SELECT COUNT(*) FROM duzozedoopera WHERE %1 LIKE ? ESCAPE '!' AND "
+                             "mohafaza = ?")
+                             .arg(DbConnection().dialect().foldedForSearch(
+                                 QStringLiteral("drugname"))),
+                         values)));
     Print(QStringLiteral("query plan of the search:"));
     PrintPlan(sql, values);
 
@@ -143,6 +145,17 @@ bool BenchSearch(const QString& backend) {
         QStringLiteral("search"), backend, 30, [&] { listed = RunBare(sql, values); },
         [&] { screen.showMatchingOffers(); });
     Print(QStringLiteral("%1 offers listed; target at most 1.3x").arg(listed));
+
+    // The folding's own cost: the same statement comparing the names as written, with
+    // only Latin case folded (the search before the folding), against the folded one.
+    const QString folded = DbConnection().dialect().foldedForSearch(QStringLiteral("drugname")) +
+                           QStringLiteral(" LIKE ?");
+    const QString unfolded =
+        QString(sql).replace(folded, QStringLiteral("LOWER(drugname) LIKE LOWER(?)"));
+    CompareScenario(
+        QStringLiteral("search_folding"), backend, 30, [&] { RunBare(unfolded, values); },
+        [&] { RunBare(sql, values); });
+    Print(QStringLiteral("search_folding: the names as written, then folded; target at most 1.5x"));
     return listed > 0;
 }
 

@@ -122,6 +122,38 @@ CREATE INDEX IF NOT EXISTS ix_orders_seller_drug ON public.duzozedobuy (storeidm
 CREATE INDEX IF NOT EXISTS ix_orders_buyer ON public.duzozedobuy (storeid);
 CREATE INDEX IF NOT EXISTS ix_surplus_governorate ON public.duzozedorawakid (mohafaza);
 
+-- Search folding, as the client sets it up: the client compares rukna_fold(drugname) with a
+-- pattern it folded the same way (alef forms, ى ئ ؤ ة, vowel marks and tatweel, Arabic
+-- digits, A-Z), and the trigram index lets LIKE '%...%' on the folded name skip the offers
+-- that cannot hold the fragment. Without the right to add pg_trgm the set-up goes on
+-- without the index.
+SET LOCAL client_min_messages = notice;
+DO $trgm$
+BEGIN
+    CREATE EXTENSION IF NOT EXISTS pg_trgm;
+EXCEPTION WHEN insufficient_privilege OR undefined_file OR feature_not_supported THEN
+    RAISE NOTICE 'pg_trgm is not available (%): the search runs without its index', SQLERRM;
+END
+$trgm$;
+SET LOCAL client_min_messages = warning;
+DO $do$
+BEGIN
+    IF to_regprocedure('public.rukna_fold(text)') IS NULL THEN
+        CREATE FUNCTION public.rukna_fold(text) RETURNS text
+            LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+        AS $fold$ SELECT pg_catalog.translate($1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZآأؤإئةى٠١٢٣٤٥٦٧٨٩ٱ۰۱۲۳۴۵۶۷۸۹ـًٌٍَُِّْٰ', 'abcdefghijklmnopqrstuvwxyzااوايهي0123456789ا0123456789') $fold$;
+    END IF;
+    IF to_regclass('public.ix_offers_folded_name') IS NULL
+       AND EXISTS (SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') THEN
+        CREATE INDEX ix_offers_folded_name ON public.duzozedoopera
+            USING gin (public.rukna_fold(drugname) gin_trgm_ops);
+    END IF;
+END
+$do$;
+-- Without statistics of the folded names the planner takes every fragment for a common one.
+CREATE STATISTICS IF NOT EXISTS public.st_offers_folded_name ON (public.rukna_fold(drugname))
+    FROM public.duzozedoopera;
+
 -- Ownership and rights: nobody but the roles below keeps a right on the tables.
 SET LOCAL client_min_messages = notice;
 DO $owner$

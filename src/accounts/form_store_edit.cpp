@@ -17,7 +17,9 @@ namespace {
 constexpr int kNameLength = 20;
 constexpr int kAddressLength = 40;
 
+// A label that shows a stored value, as it was stored.
 void MakeWhiteField(QLabel* label) {
+    label->setTextFormat(Qt::PlainText);
     label->setMinimumHeight(30);
     label->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #a0a0a0; "
                                         "padding: 2px 6px; } QLabel:disabled { color: #505050; }"));

@@ -3,6 +3,7 @@
 #include "catalogue/drug_catalogue.h"
 #include "catalogue/wildcard_match.h"
 #include "util/enter_key.h"
+#include "util/search_folding.h"
 #include "util/shell.h"
 
 #include <QKeyEvent>
@@ -16,12 +17,13 @@ qint16 PickedDrugIndex = 0;
 QStringList MatchingDrugNames(const QString& searchText) {
     QStringList names;
     const auto pattern =
-        WildcardPattern::compile(QString(QLatin1Char('*') + searchText + QLatin1Char('*')));
+        WildcardPattern::compile(QString(QLatin1Char('*') + searchText + QLatin1Char('*')),
+                                 WildcardPattern::LetterFolding::Search);
     if (!pattern)
         return names;
     for (int slot = 1; slot <= kCatalogueCapacity; ++slot) {
         const QString& name = DrugCatalogue[slot].Name;
-        if (pattern->matches(name))
+        if (pattern->matches(FoldForSearch(name)))
             names.append(name);
     }
     return names;

@@ -12,8 +12,8 @@ class QListWidget;
 extern qint16 PickedDrugIndex;
 
 // The names of catalogue slots 1 to 5000, in slot order, that contain the search
-// text read as a wildcard pattern (empty names included, so that the empty text
-// lists every slot); none when the text is no valid pattern.
+// text read as a wildcard pattern, both folded for search (empty names included, so
+// that the empty text lists every slot); none when the text is no valid pattern.
 QStringList MatchingDrugNames(const QString& searchText);
 
 // The drug picker: a fragment typed in the search box lists the matching catalogue

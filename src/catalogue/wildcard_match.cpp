@@ -1,5 +1,7 @@
 #include "catalogue/wildcard_match.h"
 
+#include "util/search_folding.h"
+
 namespace {
 
 // The code point at a position of UTF-16 text and how many units it takes; a lone
@@ -49,8 +51,12 @@ bool WildcardPattern::Token::accepts(char32_t c) const {
     return false;
 }
 
-std::optional<WildcardPattern> WildcardPattern::compile(QStringView text) {
+std::optional<WildcardPattern> WildcardPattern::compile(QStringView text, LetterFolding folding) {
     const std::vector<char32_t> points = CodePoints(text);
+    // A character the folding drops (a vowel mark, tatweel) stands for nothing: 0.
+    const auto fold = [folding](char32_t c) {
+        return folding == LetterFolding::Search ? FoldedCodePoint(c) : c;
+    };
     WildcardPattern pattern;
     std::vector<Token>& tokens = pattern.tokens_;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -78,10 +84,18 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text) {
                 if (k + 2 < close && points[k + 1] == U'-') {
                     if (points[k] > points[k + 2])
                         return std::nullopt;
-                    set.ranges.push_back({points[k], points[k + 2]});
+                    // The ends are folded ("[٠-٩]" is "[0-9]") unless that would drop
+                    // one or turn the range round; then the range stays as typed.
+                    const char32_t first = fold(points[k]);
+                    const char32_t last = fold(points[k + 2]);
+                    if (first != 0 && last != 0 && first <= last)
+                        set.ranges.push_back({first, last});
+                    else
+                        set.ranges.push_back({points[k], points[k + 2]});
                     k += 3;
                 } else {
-                    set.ranges.push_back({points[k], points[k]});
+                    if (const char32_t member = fold(points[k]))
+                        set.ranges.push_back({member, member});
                     ++k;
                 }
             }
@@ -89,9 +103,9 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text) {
             if (!set.ranges.empty() || negated)
                 tokens.push_back(std::move(set));
             i = close;
-        } else {
+        } else if (const char32_t folded = fold(c)) {
             Token literal{Token::Kind::Literal};
-            literal.literal = c;
+            literal.literal = folded;
             tokens.push_back(std::move(literal));
         }
     }

@@ -7,14 +7,19 @@
 // A pattern of the picker's search: "*" any run of characters (also none), "?" any one
 // character, "#" any one digit 0-9, "[...]" one character of a set or range ("[!...]"
 // one character outside it); every other character stands for itself, code point for
-// code point, without case folding and without folding Arabic letter variants. Inside
+// code point (with LetterFolding::Search, the literal characters and the members of a
+// set are folded for search first: util/search_folding.h; the text to match must then
+// be folded too). Inside
 // brackets "*", "?" and "#" stand for themselves; "-" first or last in a set is a
 // plain "-"; "[]" matches nothing at all (no character) and "[!]" any one character.
 class WildcardPattern {
 public:
+    enum class LetterFolding { Exact, Search };
+
     // The compiled pattern, or nothing when the text is no valid pattern: an
     // unclosed "[" or a range whose ends are in descending order ("[z-a]").
-    static std::optional<WildcardPattern> compile(QStringView pattern);
+    static std::optional<WildcardPattern> compile(QStringView pattern,
+                                                  LetterFolding folding = LetterFolding::Exact);
 
     // True when the pattern matches the whole text.
     bool matches(QStringView text) const;

@@ -1,5 +1,7 @@
 #include "data/dialect.h"
 
+#include "util/search_folding.h"
+
 #include <QRegularExpression>
 
 QString Dialect::topPrefix(int) const {
@@ -18,8 +20,22 @@ QString Dialect::concat(const QString& left, const QString& right) const {
     return QStringLiteral("(%1 || %2)").arg(left, right);
 }
 
-QString Dialect::likeIgnoringCase(const QString& expr) const {
-    return QStringLiteral("LOWER(%1) LIKE LOWER(?)").arg(expr);
+// SQLite has it registered on each connection (data/sqlite_functions.h), PostgreSQL
+// in the database.
+QString Dialect::foldedForSearch(const QString& expr) const {
+    return QStringLiteral("rukna_fold(%1)").arg(expr);
+}
+
+QStringList Dialect::searchFoldingSetup() const {
+    return {};
+}
+
+QString PostgresFoldExpression(const QString& expr) {
+    const SearchFoldingCharacters& folding = SearchFoldingTable();
+    // translate() drops the characters of its second text that have no counterpart in the
+    // third: the dropped ones go last.
+    return QStringLiteral("pg_catalog.translate(%1, '%2', '%3')")
+        .arg(expr, folding.from + folding.dropped, folding.to);
 }
 
 QString Dialect::lockedTable(const QString& table) const {
@@ -66,6 +82,28 @@ public:
                               "%2 (%3); END IF; END $$")
             .arg(name, table, columns);
     }
+    // IMMUTABLE and free of settings, so that the planner inlines it and an index may be
+    // built on it; the trigram index lets LIKE '%...%' on the folded name skip the offers
+    // whose name cannot hold the fragment (pg_trgm comes with PostgreSQL, and a database
+    // owner may add it), while the (governorate, discount) index still serves the
+    // fragments most names hold.
+    QStringList searchFoldingSetup() const override {
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                QStringLiteral("DO $do$ BEGIN IF to_regprocedure('rukna_fold(text)') IS NULL "
+                               "THEN CREATE FUNCTION rukna_fold(text) RETURNS text LANGUAGE "
+                               "sql IMMUTABLE STRICT PARALLEL SAFE AS $fold$ SELECT %1 $fold$; "
+                               "END IF; END $do$")
+                    .arg(PostgresFoldExpression(QStringLiteral("$1"))),
+                QStringLiteral(
+                    "DO $do$ BEGIN IF to_regclass('ix_offers_folded_name') IS NULL AND EXISTS "
+                    "(SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') THEN CREATE "
+                    "INDEX ix_offers_folded_name ON duzozedoopera USING gin "
+                    "(rukna_fold(drugname) gin_trgm_ops); END IF; END $do$"),
+                // Without statistics of the folded names the planner takes every fragment
+                // for a common one and walks the discount index instead of the trigrams.
+                QStringLiteral("CREATE STATISTICS IF NOT EXISTS st_offers_folded_name ON "
+                               "(rukna_fold(drugname)) FROM duzozedoopera")};
+    }
     QString ddl(const QString& tsql) const override {
         static const QRegularExpression nvarchar(QStringLiteral("\\bnvarchar\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -89,6 +127,18 @@ public:
         return table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)");
     }
     QString beginTransaction() const override { return QStringLiteral("BEGIN TRANSACTION"); }
+    // TRANSLATE for the characters that change, REPLACE for those dropped; a binary
+    // collation so that no collation takes a vowel mark for an ignorable character.
+    QString foldedForSearch(const QString& expr) const override {
+        const SearchFoldingCharacters& folding = SearchFoldingTable();
+        QString folded =
+            QStringLiteral("TRANSLATE(%1 COLLATE Latin1_General_100_BIN2, N'%2', N'%3')")
+                .arg(expr, folding.from, folding.to);
+        for (const QChar dropped : folding.dropped)
+            folded = QStringLiteral("REPLACE(%1, NCHAR(%2), N'')")
+                         .arg(folded, QString::number(dropped.unicode()));
+        return folded;
+    }
     QString createIndexIfMissing(const QString& name, const QString& table,
                                  const QString& columns) const override {
         return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = '%1') "

@@ -3,6 +3,7 @@
 #include "data/connection_settings.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // The few places where SQL Server, PostgreSQL and SQLite speak differently.
@@ -20,8 +21,13 @@ public:
     virtual QString length(const QString& expr) const;
     // Text concatenation of two expressions.
     virtual QString concat(const QString& left, const QString& right) const;
-    // Case-insensitive LIKE of an expression against one bound pattern.
-    QString likeIgnoringCase(const QString& expr) const;
+    // A text expression folded for search (util/search_folding.h) by the server, for a
+    // LIKE against a pattern folded by the client.
+    virtual QString foldedForSearch(const QString& expr) const;
+    // The statements that give the server its folding and the index on the folded offer
+    // names, where the server keeps them in the database (none elsewhere). Each may
+    // fail for want of a right: the search then runs without the index.
+    virtual QStringList searchFoldingSetup() const;
     // The table named in the FROM of a SELECT whose rows the transaction locks for update
     // (SQL Server puts the lock hint on the table).
     virtual QString lockedTable(const QString& table) const;
@@ -37,3 +43,6 @@ public:
 };
 
 std::unique_ptr<Dialect> MakeDialect(Backend backend);
+
+// PostgreSQL's folding of a text expression: the body of the database's rukna_fold.
+QString PostgresFoldExpression(const QString& expr);

@@ -2,6 +2,7 @@
 
 #include "data/connection_failure.h"
 #include "data/schema.h"
+#include "data/sqlite_functions.h"
 #include "util/dialogs.h"
 
 #include <QCursor>
@@ -133,6 +134,10 @@ std::optional<QString> OpenDatabaseConnection(const ConnectionSettings& settings
     }
     if (!db.open())
         return ExplainConnectionFailure(ErrorText(db.lastError()));
+    if (settings.backend == Backend::Sqlite && !RegisterSqliteSearchFolding(db)) {
+        db.close();
+        return QStringLiteral("SQLite refused the search folding function");
+    }
     if (settings.backend == Backend::Sqlite && !readOnly) {
         // A write-ahead log lets readers go on while one client writes, and a commit
         // costs no flush to disk (checkpoints do): a price list sent block by block

@@ -112,6 +112,10 @@ void EnsureIndexes(Gateway& gateway) {
                                                            QLatin1String(index.columns)),
                     {});
     }
+    for (const QString& statement : gateway.dialect().searchFoldingSetup()) {
+        QSqlQuery query(gateway.database());
+        gateway.run(query, statement, {});
+    }
 }
 
 const TableDefinition* const kTables[] = {&AccountTable(), &OfferTable(), &OrderTable(),

@@ -19,9 +19,10 @@ namespace {
 const QString kPrepare = QStringLiteral("تحضير");
 
 // Pharmacy grid columns: a new-orders row keeps the address in column 3 and the
-// action in column 4; a batch row keeps its preparation number in column 4 and the
-// address in the hidden column 5.
+// action in column 4; a batch row keeps its preparation number in column 3, the wide
+// one titled for it, and the address in the hidden column 5.
 constexpr int kPharmacyNumber = 0;
+constexpr int kPharmacyBatchNumber = 3;
 constexpr int kPharmacyAction = 4;
 constexpr int kPharmacyCols = 6;
 constexpr int kPharmacyRows = 20;
@@ -144,7 +145,7 @@ void IncomingOrders::showPharmacies(PharmacyView view) {
             if (view == PharmacyView::NewOrders)
                 fill.add({p.storeid, p.name, value, p.address, kPrepare});
             else
-                fill.add({p.storeid, p.name, value, QString(), p.oknumber, p.address});
+                fill.add({p.storeid, p.name, value, p.oknumber, QString(), p.address});
         }
     }
     if (view == PharmacyView::InPreparation) {
@@ -161,7 +162,7 @@ void IncomingOrders::onPharmacyClick() {
     if (pharmaciesGrid_->Col() == kPharmacyNumber) {
         if (view_ == PharmacyView::InPreparation)
             ShowData(BatchLines(warehouse_, pharmacy,
-                                pharmaciesGrid_->TextMatrix(row, kPharmacyAction)));
+                                pharmaciesGrid_->TextMatrix(row, kPharmacyBatchNumber)));
         else
             ShowData(UnpreparedLines(warehouse_, pharmacy));
     }

@@ -60,6 +60,7 @@ PriceListUploadDialog::PriceListUploadDialog(QWidget* parent, const QString& fol
     working_->hide();
 
     result_ = NamedControl<QLabel>(QStringLiteral("LabelResult"), QString(), this);
+    result_->setTextFormat(Qt::PlainText); // it may quote the file
     result_->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -96,6 +96,7 @@ void DiscountSearch::buildControls() {
     connect(linesGrid_, &FlexGrid::Click, this, &DiscountSearch::onLowerGridClick);
 
     linesStatus_ = new QLabel(kBasketStatus, this);
+    linesStatus_->setTextFormat(Qt::PlainText);
     linesStatus_->setObjectName(QStringLiteral("LLLMSG"));
     showBasket_ =
         MakeButtonLabel(QStringLiteral("LLLCurOrder"), QStringLiteral("الطلبية الحالية"), this);

@@ -3,11 +3,13 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/number_text.h"
+#include "util/search_folding.h"
 
 #include <QSqlQuery>
 
 QString SearchPattern(const QString& typed) {
-    QString fragment = typed;
+    // Folding changes letters, digits and marks only, never a wildcard or the escape.
+    QString fragment = FoldForSearch(typed);
     // A NUL cannot reach PostgreSQL and cuts SQLite's pattern short. "!" is the escape
     // character of the search, so that a backslash is itself on every server (it is
     // PostgreSQL's default escape).
@@ -24,11 +26,12 @@ QString OfferSearchSql(const Dialect& dialect) {
                "SELECT o.dates, o.storeid, o.price, o.storename, o.diskout, o.drugname, o.quant, "
                "(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = o.storeid AND "
                "b.drugname = o.drugname) AS www FROM (SELECT %1dates, storeid, price, storename, "
-               "diskout, drugname, quant FROM duzozedoopera WHERE %2 ESCAPE '!' AND mohafaza = ? "
+               "diskout, drugname, quant FROM duzozedoopera WHERE %2 LIKE ? ESCAPE '!' AND "
+               "mohafaza = ? "
                "ORDER BY "
                "diskout DESC%3) o")
         .arg(dialect.topPrefix(kOfferSearchLimit),
-             dialect.likeIgnoringCase(QStringLiteral("drugname")),
+             dialect.foldedForSearch(QStringLiteral("drugname")),
              dialect.limitSuffix(kOfferSearchLimit));
 }
 

@@ -22,7 +22,8 @@ struct FoundOffer {
 // At most this many offers come back from one search.
 inline constexpr int kOfferSearchLimit = 50;
 
-// The LIKE pattern of a typed fragment: every blank becomes "%", and the fragment
+// The LIKE pattern of a typed fragment, folded for search (util/search_folding.h) and
+// compared with the folded names: every blank becomes "%", and the fragment
 // is wrapped in "%%" on both sides, so the words must appear in the typed order.
 // "%" and "_" typed stay wildcards; "!" is the escape character (a typed one doubled),
 // and NULs are dropped.

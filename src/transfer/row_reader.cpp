@@ -2,6 +2,7 @@
 
 #include "data/gateway.h"
 #include "data/libpq_handle.h"
+#include "data/sqlite_handle.h"
 #include "transfer/postgres_error.h"
 
 #include <QSqlDriver>
@@ -10,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <sqlite3.h>
 
 bool RowReader::fail(const QString& description) {
     if (!error_)
@@ -157,15 +157,6 @@ private:
     Columns columns_;
     sqlite3_stmt* statement_ = nullptr;
 };
-
-sqlite3* SqliteHandle(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 // Rows of COPY ... TO STDOUT in PostgreSQL's text format.
 class PostgresCopyReader final : public RowReader {

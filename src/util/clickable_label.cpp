@@ -7,6 +7,7 @@ ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(te
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::PlainText); // some show what members typed
 }
 
 ClickableLabel* MakeButtonLabel(const QString& objectName, const QString& caption,

@@ -27,11 +27,13 @@ public:
     void message(const QString& text, MessageIcon icon) override {
         QMessageBox box(ToQtIcon(icon), QApplication::applicationName(), text, QMessageBox::Ok,
                         QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText); // the text may be a member's
         box.exec();
     }
     bool askYesNo(const QString& text, MessageIcon icon) override {
         QMessageBox box(ToQtIcon(icon), QApplication::applicationName(), text,
                         QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() != QMessageBox::No;
     }

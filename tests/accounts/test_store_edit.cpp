@@ -3,6 +3,7 @@
 #include "session/current_account.h"
 #include "session/menu_gate.h"
 #include "support/database_fixture.h"
+#include "support/plain_text.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 
@@ -124,6 +125,21 @@ private slots:
         for (ProfileEditor* empty : {&nobody, &missing}) {
             QVERIFY(Control(*empty, "LLLMohafaza")->isEnabled());
             QVERIFY(Text(*empty, "LLLMohafaza").isEmpty());
+        }
+    }
+
+    // Stored governorates and districts are shown as stored, markup included.
+    void storedValuesAreShownAsPlainText() {
+        TestDatabase db(QStringLiteral("sqlite"));
+        const QStringList texts = MarkupTexts();
+        db.exec(QStringLiteral(
+                    "INSERT INTO duzozedomydata (storeid, mohafaza, markaz) VALUES ('8', ?, ?)"),
+                {texts.at(0), texts.at(1)});
+        ProfileEditor window(QStringLiteral("8"));
+        for (const char* name : {"LLLMohafaza", "LLLMarkaz"}) {
+            auto* label = qobject_cast<QLabel*>(Control(window, name));
+            QVERIFY(texts.contains(label->text()));
+            VerifyPlainLabel(*label);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "catalogue/drug_catalogue.h"
 #include "catalogue/drug_picker.h"
+#include "support/search_spellings.h"
 #include "support/test_main.h"
 
 #include <QLineEdit>
@@ -75,7 +76,8 @@ private slots:
         QTest::newRow("set") << QStringLiteral("صنف99[12] ") << 2 << QStringLiteral("صنف991 اقراص");
         QTest::newRow("negated set")
             << QStringLiteral("صنف99[!0-8] ") << 1 << QStringLiteral("صنف999 شراب");
-        QTest::newRow("no letter folding") << QStringLiteral("راني") << 0 << QString();
+        QTest::newRow("letters folded")
+            << QStringLiteral("راني") << 1 << QStringLiteral("رانى فوار");
         QTest::newRow("unclosed bracket") << QStringLiteral("صنف[1") << 0 << QString();
     }
     void wildcardsKeepTheirMeaning() {
@@ -85,6 +87,24 @@ private slots:
         const QStringList names = MatchingDrugNames(search);
         QCOMPARE(names.size(), count);
         QCOMPARE(names.value(0), first);
+    }
+
+    void everySpellingFindsTheOthers() {
+        DrugCatalogue.fill(DrugEntry{});
+        for (int slot = 1; slot <= SpellingNames().size(); ++slot)
+            DrugCatalogue[slot] = {SpellingNames().at(slot - 1), 10.0f};
+        DrugPicker picker;
+        auto* search = picker.findChild<QLineEdit*>(QStringLiteral("TextSearch"));
+        auto* list = picker.findChild<QListWidget*>(QStringLiteral("List1"));
+        std::vector<SpellingCase> cases = SpellingCases();
+        for (const SpellingCase& c : PickerSpellingCases())
+            cases.push_back(c);
+        for (const SpellingCase& c : cases) {
+            search->clear();
+            Type(search, c.typed);
+            QVERIFY2(SortedNames(Items(*list)) == c.found, qPrintable(c.typed));
+        }
+        FillCatalogue();
     }
 
     void arrowDownMovesToTheListOnlyWithText() {

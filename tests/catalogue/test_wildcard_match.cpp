@@ -67,6 +67,34 @@ private slots:
         QCOMPARE(WildcardMatch(text, pattern), expected);
     }
 
+    // Folded patterns fold their literal characters and set members, never the wildcards;
+    // the text is folded by the caller.
+    void foldedPatterns_data() {
+        QTest::addColumn<QString>("foldedText");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("hamza alif") << QStringLiteral("امبول") << QStringLiteral("أمبول") << true;
+        QTest::newRow("set members") << QStringLiteral("راني") << QStringLiteral("ران[ى]") << true;
+        QTest::newRow("range ends") << QStringLiteral("5") << QStringLiteral("[٠-٩]") << true;
+        QTest::newRow("mark stands for nothing")
+            << QStringLiteral("شدة") << QStringLiteral("شدّة") << false;
+        QTest::newRow("mark dropped") << QStringLiteral("شده") << QStringLiteral("شدّة") << true;
+        QTest::newRow("case") << QStringLiteral("amoxil") << QStringLiteral("AMOX?L") << true;
+        QTest::newRow("question is still one")
+            << QStringLiteral("ab") << QStringLiteral("a?ـ?") << false;
+        QTest::newRow("hash is still a digit")
+            << QStringLiteral("x1") << QStringLiteral("x#") << true;
+    }
+    void foldedPatterns() {
+        QFETCH(QString, foldedText);
+        QFETCH(QString, pattern);
+        QFETCH(bool, expected);
+        const auto compiled =
+            WildcardPattern::compile(pattern, WildcardPattern::LetterFolding::Search);
+        QVERIFY(compiled);
+        QCOMPARE(compiled->matches(foldedText), expected);
+    }
+
     void invalidPatternsDoNotCompile() {
         QVERIFY(!WildcardPattern::compile(QStringLiteral("ab[c")));
         QVERIFY(!WildcardPattern::compile(QStringLiteral("[!")));

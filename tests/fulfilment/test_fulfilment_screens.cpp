@@ -141,9 +141,12 @@ private slots:
         QVERIFY(pharmacies.TextMatrix(2, 0).isEmpty());
 
         ClickNamed(form, QStringLiteral("Label2"));
+        // The batch's preparation number in full, under its title.
         QCOMPARE(RowText(pharmacies, 1),
                  (QStringList{kFirstPharmacy, QStringLiteral("صيدلية النور"), QStringLiteral("182"),
-                              QString(), stamp, QStringLiteral("شارع الجيش")}));
+                              stamp, QString(), QStringLiteral("شارع الجيش")}));
+        QCOMPARE(pharmacies.TextMatrix(0, 3), QStringLiteral("رقم التحضير"));
+        QVERIFY(pharmacies.columnWidth(3) > pharmacies.fontMetrics().horizontalAdvance(stamp));
         for (int c = 0; c < pharmacies.Cols(); ++c)
             QCOMPARE(pharmacies.gridModel()->foreColor(1, c), QColor(Qt::red));
         QVERIFY(pharmacies.TextMatrix(2, 0).isEmpty());

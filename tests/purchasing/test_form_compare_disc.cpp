@@ -4,6 +4,7 @@
 #include "purchasing/screen_helpers.h"
 #include "support/keyboard.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_spellings.h"
 #include "support/test_main.h"
 #include "util/clock.h"
 #include "util/input_dialog.h"
@@ -113,6 +114,32 @@ private slots:
         Search(screen, QString());
         QCOMPARE(offers.Rows(), 20);
         QCOMPARE(GridColumn(offers, 5).join(QString()), QString());
+        QVERIFY(db.errors.isEmpty());
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void typedSpellingsFindEveryStoredSpelling_data() { AddBackendRows(); }
+    void typedSpellingsFindEveryStoredSpelling() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        for (const QString& name : SpellingNames())
+            InsertOffer(db, OfferRow{name});
+        DiscountSearch screen;
+        FlexGrid& offers = Grid(screen, "Flx1");
+        std::vector<SpellingCase> cases = SpellingCases();
+        for (const SpellingCase& c : LikeSpellingCases())
+            cases.push_back(c);
+        auto* box = screen.findChild<QLineEdit*>(QStringLiteral("TextSearchDrugs"));
+        for (const SpellingCase& c : cases) {
+            box->clear();
+            for (const QChar character : c.typed)
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(character),
+                                    Qt::NoModifier);
+            QTest::keyClick(box, Qt::Key_Return);
+            QStringList listed = GridColumn(offers, 5);
+            listed.removeAll(QString());
+            QVERIFY2(SortedNames(listed) == c.found, qPrintable(c.typed));
+        }
         QVERIFY(db.errors.isEmpty());
         QVERIFY(dialogs.messages.isEmpty());
     }

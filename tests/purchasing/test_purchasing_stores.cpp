@@ -4,6 +4,7 @@
 #include "purchasing/offer_search.h"
 #include "purchasing/order_placement.h"
 #include "purchasing/purchase_history.h"
+#include "support/search_spellings.h"
 #include "support/test_main.h"
 
 #include <algorithm>
@@ -40,6 +41,9 @@ private slots:
         QCOMPARE(SearchPattern(QStringLiteral("بانادول اكسترا")),
                  QStringLiteral("%%بانادول%اكسترا%%"));
         QCOMPARE(SearchPattern(QStringLiteral(" a")), QStringLiteral("%%%a%%"));
+        // Folded, with the wildcards and the escape character as typed.
+        QCOMPARE(SearchPattern(QStringLiteral("أمـوكسِيل_ة%٥!B")),
+                 QStringLiteral("%%اموكسيل_ه%5!!b%%"));
     }
 
     void searchMatchesWordsInOrderIgnoringCase_data() { AddBackendRows(); }
@@ -65,6 +69,25 @@ private slots:
             QVERIFY(offers);
             QCOMPARE(Names(*offers), c.found);
         }
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void searchFindsEverySpelling_data() { AddBackendRows(); }
+    void searchFindsEverySpelling() {
+        RUKNA_TEST_DATABASE(db);
+        for (const QString& name : SpellingNames())
+            InsertOffer(db, OfferRow{name});
+        std::vector<SpellingCase> cases = SpellingCases();
+        for (const SpellingCase& c : LikeSpellingCases())
+            cases.push_back(c);
+        for (const SpellingCase& c : cases) {
+            const auto offers = SearchOffers(DbConnection(), c.typed, kCairo);
+            QVERIFY(offers);
+            QVERIFY2(Names(*offers) == c.found, qPrintable(c.typed));
+        }
+        // The stored names come back as they were written.
+        const auto offers = SearchOffers(DbConnection(), QStringLiteral("اموكسيل"), kCairo);
+        QVERIFY(offers && Names(*offers).contains(SpellingNames().at(2)));
         QVERIFY(db.errors.isEmpty());
     }
 
