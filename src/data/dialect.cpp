@@ -59,6 +59,11 @@ QString Dialect::createIndexIfMissing(const QString& name, const QString& table,
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns);
 }
 
+QString Dialect::indexLookup(const QString& name) const {
+    return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+        .arg(name);
+}
+
 namespace {
 
 class SqliteDialect final : public Dialect {
@@ -104,6 +109,9 @@ public:
                 QStringLiteral("CREATE STATISTICS IF NOT EXISTS st_offers_folded_name ON "
                                "(rukna_fold(drugname)) FROM duzozedoopera")};
     }
+    QString indexLookup(const QString& name) const override {
+        return QStringLiteral("SELECT 1 WHERE to_regclass('%1') IS NOT NULL").arg(name);
+    }
     QString ddl(const QString& tsql) const override {
         static const QRegularExpression nvarchar(QStringLiteral("\\bnvarchar\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -144,6 +152,9 @@ public:
         return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = '%1') "
                               "CREATE INDEX %1 ON %2 (%3)")
             .arg(name, table, columns);
+    }
+    QString indexLookup(const QString& name) const override {
+        return QStringLiteral("SELECT 1 FROM sys.indexes WHERE name = '%1'").arg(name);
     }
 };
 
