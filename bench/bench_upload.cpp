@@ -64,14 +64,15 @@ bool ClearWarehouseOffers() {
 
 // The upload as the window does it: read the file, send every block.
 int UploadAll(const QString& path) {
-    const auto lineSlots = ReadPriceList(path);
-    if (!lineSlots)
+    const auto priceList = ReadPriceList(path);
+    if (!priceList)
         return 0;
     int written = 0;
     for (int block = 1; block <= kPriceListBlockCount; ++block)
-        written += UploadPriceListBlock(
-                       lineSlots->mid((block - 1) * kPriceListBlockSize + 1, kPriceListBlockSize))
-                       .written;
+        written +=
+            UploadPriceListBlock(priceList->lineSlots.mid((block - 1) * kPriceListBlockSize + 1,
+                                                          kPriceListBlockSize))
+                .written;
     return written;
 }
 
@@ -103,12 +104,12 @@ bool BenchUpload(const QString& backend, const QString& path, int rounds) {
     BenchMarketplace market(backend);
     if (!market.ready() || !LogInBenchWarehouse())
         return false;
-    const auto lineSlots = ReadPriceList(path);
-    if (!lineSlots)
+    const auto priceList = ReadPriceList(path);
+    if (!priceList)
         return false;
     std::vector<PriceListOffer> offers;
     for (int n = 1; n <= kLines; ++n)
-        offers.push_back(std::get<PriceListOffer>(ParsePriceListLine(lineSlots->at(n))));
+        offers.push_back(std::get<PriceListOffer>(ParsePriceListLine(priceList->lineSlots.at(n))));
 
     bool complete = true;
     // Times the work and checks that it wrote every line.

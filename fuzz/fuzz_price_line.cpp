@@ -3,20 +3,15 @@
 #include "fuzz_text.h"
 #include "offers/offer_store.h"
 #include "offers/price_list.h"
+#include "util/member_text.h"
 #include "util/text_files.h"
-
-#include <cmath>
-#include <limits>
+#include "util/trade_limits.h"
 
 namespace {
 
 bool IsFieldBreak(QChar c) {
     return c == QLatin1Char(';') || c == QLatin1Char(',') || c == QLatin1Char('-') ||
            c == QLatin1Char('=') || c == QLatin1Char('#');
-}
-
-bool FitsFloat(double value) {
-    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
 void CheckLine(const QString& line) {
@@ -29,21 +24,23 @@ void CheckLine(const QString& line) {
     const QString& name = offer->name;
     FUZZ_REQUIRE(!name.isEmpty());
     FUZZ_REQUIRE(name.size() > 7 && name.size() <= kDrugNameWidth);
-    FUZZ_REQUIRE(!name.startsWith(QLatin1Char(' ')) && !name.endsWith(QLatin1Char(' ')));
-    FUZZ_REQUIRE(!name.contains(QChar(0)));
+    // A name is member text, cleaned and readable.
+    FUZZ_REQUIRE(CleanMemberText(name) == name);
+    FUZZ_REQUIRE(HasLetterOrDigit(name));
     for (const QChar c : name)
         FUZZ_REQUIRE(!IsFieldBreak(c));
-    // The name is taken from the line, with its "#" and NUL characters dropped.
+    // Every character of the name comes from the line (white space became spaces).
     QString stripped = line;
     stripped.remove(QLatin1Char('#')).remove(QChar(0));
-    FUZZ_REQUIRE(stripped.indexOf(name) >= 0);
+    for (const QChar c : name)
+        FUZZ_REQUIRE(c == QLatin1Char(' ') || stripped.contains(c));
     qsizetype separators = 0;
     for (const QChar c : stripped)
         separators += IsFieldBreak(c) ? 1 : 0;
     FUZZ_REQUIRE(separators >= 3);
-    FUZZ_REQUIRE(offer->price > 0 && FitsFloat(offer->price));
-    FUZZ_REQUIRE(offer->quantity > 0 && FitsFloat(offer->quantity));
-    FUZZ_REQUIRE(FitsFloat(offer->discount));
+    FUZZ_REQUIRE(offer->price > 0 && offer->price <= kLargestPrice);
+    FUZZ_REQUIRE(offer->quantity > 0 && offer->quantity <= kLargestQuantity);
+    FUZZ_REQUIRE(offer->discount >= 0 && offer->discount < kDiscountLimit);
 }
 
 } // namespace
@@ -51,8 +48,9 @@ void CheckLine(const QString& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString text = DecodeText(FuzzBytes(data, size));
     CheckLine(text);
-    // The lines as the upload reads them from the file.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The lines as the upload reads them from the file: CR, LF and CR LF end a line.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString& line : text.split(QLatin1Char('\n')))
         CheckLine(line);
     return 0;

@@ -1,6 +1,6 @@
 // The number reader on arbitrary text: always a finite number, the value of the number
 // the text starts with (as the C library reads that number), and NumberText of it reads
-// back to it.
+// back to it (to the same float, for a value that is exactly a single-precision one).
 #include "fuzz_text.h"
 #include "util/number_text.h"
 
@@ -59,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(Close(value, ReferenceValue(LeadingNumber(text)), 1e-9, 1e-300));
     const QString written = NumberText(value);
     FUZZ_REQUIRE(!written.isEmpty());
-    FUZZ_REQUIRE(Close(ReadNumber(written), value, 1e-12, 1e-14));
+    // A value that is exactly a single-precision one is written with a float's digits,
+    // which read back as that float.
+    const bool single =
+        std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value;
+    FUZZ_REQUIRE(Close(ReadNumber(written), value, 1e-12, 1e-14) ||
+                 (single && static_cast<float>(ReadNumber(written)) == static_cast<float>(value)));
     return 0;
 }

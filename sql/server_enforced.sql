@@ -150,9 +150,11 @@ BEGIN
     END IF;
 END
 $do$;
--- Without statistics of the folded names the planner takes every fragment for a common one.
+-- Without statistics of the folded names the planner takes every fragment for a common one;
+-- a fragment that one offer in a hundred holds needs the finer histogram.
 CREATE STATISTICS IF NOT EXISTS public.st_offers_folded_name ON (public.rukna_fold(drugname))
     FROM public.duzozedoopera;
+ALTER STATISTICS public.st_offers_folded_name SET STATISTICS 1000;
 
 -- Ownership and rights: nobody but the roles below keeps a right on the tables.
 SET LOCAL client_min_messages = notice;

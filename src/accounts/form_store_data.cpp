@@ -7,6 +7,7 @@
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
+#include "util/member_text.h"
 #include "util/number_text.h"
 
 #include <QHBoxLayout>
@@ -123,8 +124,8 @@ void MemberAdministration::changeName() {
     const auto answer = AskAnswer(QStringLiteral("ادخل الاسم"), currentCell(kNameColumn));
     if (!answer)
         return;
-    const QString name = CleanText(*answer);
-    if (name.size() < 4 || name.size() > 12)
+    const QString name = CleanMemberText(*answer);
+    if (name.size() < 4 || name.size() > 12 || !HasLetterOrDigit(name))
         return;
     ShowDoneIf(MemberStore::Rename(number, name));
 }
@@ -137,7 +138,12 @@ void MemberAdministration::changeAddress() {
                                   currentCell(kAddressColumn));
     if (!answer)
         return;
-    const QString address = CleanText(*answer);
+    const QString address = CleanMemberText(*answer);
+    if (!answer->isEmpty() && !HasLetterOrDigit(address)) {
+        ShowMessage(QStringLiteral("العنوان يجب ان يحتوي علي حروف او ارقام"),
+                    MessageIcon::Exclamation);
+        return;
+    }
     if (address.size() > kMaxAddressLength) {
         ShowMessage(QStringLiteral("العنوان اطول من %1 حرفا، برجاء اختصاره").arg(kMaxAddressLength),
                     MessageIcon::Exclamation);

@@ -5,6 +5,7 @@
 #include "util/window_caption.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPalette>
@@ -16,8 +17,10 @@ QString PickedMarkaz;
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr int kLabelPoints = 12;
-constexpr int kHoverPoints = 16;
+constexpr qreal kLabelPoints = 12;
+constexpr qreal kHoverPoints = 16;
+constexpr qreal kSmallestPoints = 6;
+constexpr qreal kPointStep = 0.5;
 const QColor kPanelColor(255, 255, 192);
 
 QRect TwipRect(int left, int top, int width, int height) {
@@ -31,6 +34,24 @@ QFont MapFont(qreal points) {
     font.setFamilies({QStringLiteral("Arabic Transparent"), QApplication::font().family()});
     font.setPointSizeF(points);
     font.setBold(true);
+    return font;
+}
+
+// True when the caption, centred in a box of that size, is drawn whole: as wide as
+// its advance, and its ink within the box from top to bottom.
+bool CaptionFits(const QFont& font, const QString& caption, const QSizeF& box) {
+    const QFontMetricsF metrics(font);
+    const qreal baseline = (box.height() - metrics.height()) / 2 + metrics.ascent();
+    const QRectF ink = metrics.tightBoundingRect(caption);
+    return metrics.horizontalAdvance(caption) <= box.width() && baseline + ink.top() >= 0 &&
+           baseline + ink.bottom() <= box.height();
+}
+
+// The map's font at the given size, or smaller where the caption would not fit its box.
+QFont FittingMapFont(const QString& caption, const QSizeF& box, qreal points) {
+    QFont font = MapFont(points);
+    while (font.pointSizeF() > kSmallestPoints && !CaptionFits(font, caption, box))
+        font.setPointSizeF(font.pointSizeF() - kPointStep);
     return font;
 }
 
@@ -75,7 +96,10 @@ GovernoratePicker::GovernoratePicker(QWidget* parent) : QDialog(parent) {
         auto* label = new ClickableLabel(governorate.caption, map_);
         label->setObjectName(QStringLiteral("CMCH_%1").arg(i));
         label->setGeometry(TwipRect(governorate.left, governorate.top, 1245, 390));
-        label->setFont(MapFont(kLabelPoints));
+        const QSizeF box = label->contentsRect().size();
+        restFonts_.push_back(FittingMapFont(governorate.caption, box, kLabelPoints));
+        hoverFonts_.push_back(FittingMapFont(governorate.caption, box, kHoverPoints));
+        label->setFont(restFonts_.back());
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, governorate.color);
         label->setPalette(palette);
@@ -108,8 +132,8 @@ void GovernoratePicker::setHoverLabel(const ClickableLabel* hovered) {
     if (hovered == hovered_)
         return;
     hovered_ = hovered;
-    for (ClickableLabel* label : labels_)
-        label->setFont(MapFont(label == hovered ? kHoverPoints : kLabelPoints));
+    for (std::size_t i = 0; i < labels_.size(); ++i)
+        labels_[i]->setFont(labels_[i] == hovered ? hoverFonts_[i] : restFonts_[i]);
 }
 
 bool GovernoratePicker::eventFilter(QObject* watched, QEvent* event) {

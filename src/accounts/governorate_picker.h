@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QString>
 #include <vector>
 
@@ -36,6 +37,9 @@ private:
     QWidget* map_;
     QListWidget* districts_;
     std::vector<ClickableLabel*> labels_;
+    // Each label's font at rest and under the pointer, sized so that its caption fits.
+    std::vector<QFont> restFonts_;
+    std::vector<QFont> hoverFonts_;
     const ClickableLabel* hovered_ = nullptr; // the enlarged label, if any
     QString listGovernorate_;
 };

@@ -2,6 +2,7 @@
 
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "util/member_text.h"
 
 #include <QSqlQuery>
 
@@ -26,10 +27,15 @@ std::optional<QString> ProfileRefusal(const Profile& profile) {
                             {profile.markaz, 30, u"المركز"},
                             {profile.storeadress, 50, u"تكملة العنوان"}};
     for (const Field& field : fields) {
-        if (CleanText(field.value).size() > field.width)
+        const QString clean = CleanMemberText(field.value);
+        if (clean.size() > field.width)
             return QStringLiteral("%1 لا يزيد عن %2 حرفا")
                 .arg(QString::fromUtf16(field.caption))
                 .arg(field.width);
+        // A field may stay empty, but what is typed in it must be readable.
+        if (!field.value.isEmpty() && !HasLetterOrDigit(clean))
+            return QStringLiteral("%1 يجب ان يحتوي علي حروف او ارقام")
+                .arg(QString::fromUtf16(field.caption));
     }
     return std::nullopt;
 }
@@ -39,7 +45,7 @@ bool SaveProfile(const QString& key, const Profile& profile) {
         return false;
     // An empty field is stored as the empty text, never as NULL (a null QString binds as NULL).
     const auto stored = [](const QString& text) {
-        const QString clean = CleanText(text);
+        const QString clean = CleanMemberText(text);
         return clean.isEmpty() ? QStringLiteral("") : clean;
     };
     return ExecuteSql(QStringLiteral("UPDATE duzozedomydata SET storename = ?, mohafaza = ?, "

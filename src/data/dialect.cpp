@@ -105,9 +105,14 @@ public:
                     "INDEX ix_offers_folded_name ON duzozedoopera USING gin "
                     "(rukna_fold(drugname) gin_trgm_ops); END IF; END $do$"),
                 // Without statistics of the folded names the planner takes every fragment
-                // for a common one and walks the discount index instead of the trigrams.
-                QStringLiteral("CREATE STATISTICS IF NOT EXISTS st_offers_folded_name ON "
-                               "(rukna_fold(drugname)) FROM duzozedoopera")};
+                // for a common one and walks the discount index instead of the trigrams; a
+                // fragment that one offer in a hundred holds needs the finer histogram to be
+                // told from a common one.
+                QStringLiteral(
+                    "DO $do$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_statistic_ext WHERE stxname = "
+                    "'st_offers_folded_name') THEN CREATE STATISTICS st_offers_folded_name ON "
+                    "(rukna_fold(drugname)) FROM duzozedoopera; ALTER STATISTICS "
+                    "st_offers_folded_name SET STATISTICS 1000; END IF; END $do$")};
     }
     QString indexLookup(const QString& name) const override {
         return QStringLiteral("SELECT 1 WHERE to_regclass('%1') IS NOT NULL").arg(name);

@@ -1,5 +1,8 @@
 #include "data/field_text.h"
 
+#include "util/number_text.h"
+
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -42,12 +45,26 @@ QString FieldText(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        // Numbers read back in their plain form: 12.5, 3 (not 3.0).
-        return CleanText(QString::number(value.toDouble(), 'g', 15));
+        // Numbers read back in their plain form: 12.5, 3 (not 3.0), 12.3 from a REAL
+        // column whatever width the driver widened it to, never an exponent.
+        return NumberText(value.toDouble());
     }
-    return CleanText(value.toString());
+    const QString text = CleanText(value.toString());
+    // The ODBC driver hands REAL columns over as the server's text, which writes large
+    // and tiny values with an exponent ("1e+06"): such a text shows as the plain number.
+    static const QRegularExpression serverExponent(
+        QStringLiteral("^-?[0-9]+(\\.[0-9]+)?e[+-][0-9]+$"));
+    if (text.contains(QLatin1Char('e')) && serverExponent.match(text).hasMatch())
+        return NumberText(text.toDouble());
+    return text;
 }
 
 bool FitsRealColumn(double value) {
     return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+bool SameRealValue(double a, double b) {
+    if (!FitsRealColumn(a) || !FitsRealColumn(b))
+        return a == b;
+    return static_cast<float>(a) == static_cast<float>(b);
 }

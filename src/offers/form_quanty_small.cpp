@@ -1,12 +1,12 @@
 #include "offers/form_quanty_small.h"
 
-#include "data/field_text.h"
 #include "offers/named_control.h"
 #include "offers/stock_status.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
 #include "util/number_text.h"
+#include "util/trade_limits.h"
 
 #include <QVBoxLayout>
 
@@ -58,7 +58,7 @@ void StockStatusView::rowClicked() {
     const QString drug = stockGrid_->TextMatrix(stockGrid_->Row(), kDrugColumn);
     const InputAnswer answer = AskInput(QStringLiteral("عدل الكمية المحجوزة "));
     const double quantity = ReadNumber(answer.text);
-    if (!answer.given() || !(quantity > 0) || !FitsRealColumn(quantity))
+    if (!answer.given() || !IsQuantityInRange(quantity))
         return;
     SetOfferQuantity(drug, quantity);
     load();

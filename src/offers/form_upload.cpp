@@ -12,6 +12,12 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+namespace {
+const QString kLinesLeftOut =
+    QStringLiteral("الملف اطول من %1 سطر: تم قراءة اول %1 سطر فقط وترك الباقي")
+        .arg(kPriceListCapacity);
+} // namespace
+
 PriceListUploadDialog::PriceListUploadDialog(QWidget* parent, const QString& folder)
     : QDialog(parent), path_(QDir(folder).filePath(kPriceListFileName)) {
     setObjectName(QStringLiteral("FormUpload"));
@@ -81,12 +87,14 @@ PriceListUploadDialog::PriceListUploadDialog(QWidget* parent, const QString& fol
 
 void PriceListUploadDialog::load() {
     priceListLines_.clear();
-    const auto lineSlots = ReadPriceList(path_);
-    const int enabled = lineSlots ? FilledBlockCount(*lineSlots) : 0;
-    if (lineSlots)
-        priceListLines_ = *lineSlots;
+    const auto priceList = ReadPriceList(path_);
+    const int enabled = priceList ? FilledBlockCount(priceList->lineSlots) : 0;
+    if (priceList)
+        priceListLines_ = priceList->lineSlots;
+    linesLeftOut_ = priceList && priceList->linesLeftOut;
     for (int i = 1; i <= kPriceListBlockCount; ++i)
         blockButtons_[i - 1]->setEnabled(i <= enabled);
+    result_->setText(linesLeftOut_ ? kLinesLeftOut : QString());
 }
 
 void PriceListUploadDialog::uploadBlock(int block) {
@@ -102,5 +110,6 @@ void PriceListUploadDialog::uploadBlock(int block) {
     working_->hide();
     repaint();
     blockButtons_[block - 1]->setEnabled(false);
-    result_->setText(BlockReportText(first, report));
+    result_->setText(BlockReportText(first, report) +
+                     (linesLeftOut_ ? QStringLiteral("\n") + kLinesLeftOut : QString()));
 }

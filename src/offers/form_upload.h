@@ -19,7 +19,8 @@ public:
                                    const QString& folder = DesktopFolder());
 
     // Reads the file and sets the buttons: a block button is enabled when the file
-    // reaches its lines (the first always, unless the file is missing).
+    // reaches its lines (the first always, unless the file is missing). The result line
+    // says when the file goes on beyond the lines that can be uploaded.
     void load();
     // Sends block i (1 to 50) and disables its button.
     void uploadBlock(int block);
@@ -27,6 +28,7 @@ public:
 private:
     QString path_;
     QStringList priceListLines_;
+    bool linesLeftOut_ = false; // the file goes on after its last usable line
     std::array<QPushButton*, 50> blockButtons_{};
     QFrame* working_;
     QLabel* result_;

@@ -5,7 +5,9 @@
 #include "offers/offer_store.h"
 #include "util/dialogs.h"
 #include "util/enter_key.h"
+#include "util/member_text.h"
 #include "util/number_text.h"
+#include "util/trade_limits.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -66,20 +68,21 @@ void OfferEditor::load() {
 }
 
 void OfferEditor::save() {
-    // Five characters typed, and not blanks alone: an offer without a name is never sent.
-    if (textDrugName_->text().size() < 5 || CleanText(textDrugName_->text()).isEmpty())
+    // Five characters typed, holding a letter or digit: an offer without a name is never sent.
+    const QString name = CleanMemberText(textDrugName_->text());
+    if (textDrugName_->text().size() < 5 || !HasLetterOrDigit(name))
         return;
-    if (ReadNumber(textPrice_->text()) < 1 || !FitsRealColumn(ReadNumber(textPrice_->text())))
+    const double price = ReadNumber(textPrice_->text());
+    if (price < 1 || !IsPriceInRange(price))
         return;
-    if (ReadNumber(textDisk_->text()) < 1 || !FitsRealColumn(ReadNumber(textDisk_->text())))
+    const double discount = ReadNumber(textDisk_->text());
+    if (discount < 1 || !IsDiscountInRange(discount))
         return;
     if (ReadNumber(textMin_->text()) < 1)
         textMin_->setText(QStringLiteral("1"));
-    if (!FitsRealColumn(ReadNumber(textMin_->text())))
+    if (!IsQuantityInRange(ReadNumber(textMin_->text())))
         return;
-    const auto outcome =
-        PublishOffer(CleanText(textDrugName_->text()), ReadNumber(textPrice_->text()),
-                     ReadNumber(textDisk_->text()), ReadNumber(textMin_->text()));
+    const auto outcome = PublishOffer(name, price, discount, ReadNumber(textMin_->text()));
     switch (outcome) {
     case PublishOutcome::Published:
         accept();

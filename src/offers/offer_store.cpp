@@ -4,6 +4,7 @@
 #include "data/gateway.h"
 #include "session/current_account.h"
 #include "util/clock.h"
+#include "util/member_text.h"
 
 QString OwnStoreId() {
     return CleanText(CurrentAccount.storeid);
@@ -21,7 +22,7 @@ bool LockWarehouseOffers(Transaction& tx, const QString& storeid) {
 
 PublishOutcome PublishOffer(const QString& drugName, double price, double discount,
                             double quantity) {
-    const QString drug = CleanText(drugName);
+    const QString drug = CleanMemberText(drugName);
     if (drug.size() > kDrugNameWidth)
         return PublishOutcome::NameTooLong;
     const QString storeid = OwnStoreId();

@@ -1,9 +1,10 @@
 #include "offers/price_list.h"
 
-#include "data/field_text.h"
 #include "offers/offer_store.h"
+#include "util/member_text.h"
 #include "util/number_text.h"
 #include "util/text_files.h"
+#include "util/trade_limits.h"
 
 namespace {
 
@@ -41,9 +42,11 @@ PriceListLine ParsePriceListLine(QStringView line) {
     if (fields.size() < 4)
         return PriceListSkip::TooFewFields;
     PriceListOffer offer;
-    offer.name = CleanText(fields.at(0));
+    offer.name = CleanMemberText(fields.at(0));
     if (offer.name.size() <= 7)
         return PriceListSkip::ShortName;
+    if (!HasLetterOrDigit(offer.name))
+        return PriceListSkip::NoLetters;
     if (offer.name.size() > kDrugNameWidth)
         return PriceListSkip::NameTooLong;
     offer.price = ReadNumber(fields.at(1));
@@ -52,25 +55,25 @@ PriceListLine ParsePriceListLine(QStringView line) {
     offer.quantity = ReadNumber(fields.at(3));
     if (!(offer.quantity > 0))
         return PriceListSkip::NoQuantity;
-    offer.discount = ReadNumber(fields.at(2));
-    if (!FitsRealColumn(offer.price) || !FitsRealColumn(offer.discount) ||
-        !FitsRealColumn(offer.quantity))
+    if (!IsPriceInRange(offer.price) || !IsQuantityInRange(offer.quantity))
         return PriceListSkip::NumberTooLarge;
+    offer.discount = ReadNumber(fields.at(2));
+    if (!IsDiscountInRange(offer.discount))
+        return PriceListSkip::BadDiscount;
     return offer;
 }
 
-std::optional<QStringList> ReadPriceList(const QString& path) {
+std::optional<PriceListFile> ReadPriceList(const QString& path) {
     if (!FileExists(path))
         return std::nullopt;
-    QStringList lines = ReadLines(path);
-    if (lines.size() > kPriceListCapacity)
-        lines.resize(kPriceListCapacity);
-    QStringList lineSlots;
-    lineSlots.reserve(kPriceListCapacity + 1);
-    lineSlots.append(QString());
-    lineSlots.append(lines);
-    lineSlots.resize(kPriceListCapacity + 1);
-    return lineSlots;
+    const FirstLines first = ReadFirstLines(path, kPriceListCapacity);
+    PriceListFile file;
+    file.lineSlots.reserve(kPriceListCapacity + 1);
+    file.lineSlots.append(QString());
+    file.lineSlots.append(first.lines);
+    file.lineSlots.resize(kPriceListCapacity + 1);
+    file.linesLeftOut = first.more;
+    return file;
 }
 
 int FilledBlockCount(const QStringList& lineSlots) {

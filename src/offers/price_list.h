@@ -25,11 +25,13 @@ struct PriceListOffer {
 enum class PriceListSkip {
     Empty,          // nothing on the line
     TooFewFields,   // fewer than four fields
-    ShortName,      // the trimmed name has 7 characters or fewer
+    ShortName,      // the cleaned name has 7 characters or fewer
+    NoLetters,      // the cleaned name holds no letter or digit
     NameTooLong,    // the trimmed name does not fit the offer table
     NoPrice,        // the price is not above 0
     NoQuantity,     // the quantity is not above 0
-    NumberTooLarge, // a number does not fit the offer table
+    NumberTooLarge, // the price or the quantity is above the largest one an offer may have
+    BadDiscount,    // the discount is not from 0 up to (not including) 100
     Superseded,     // a later line of the same block names the same drug
 };
 
@@ -40,9 +42,15 @@ using PriceListLine = std::variant<PriceListOffer, PriceListSkip>;
 // Nothing else is stripped: quotes stay part of their field.
 PriceListLine ParsePriceListLine(QStringView line);
 
-// The price list's slots 0 to 5000: line n of the file in slot n, slot 0 empty, lines
-// after 5000 left out; nothing when the file does not exist.
-std::optional<QStringList> ReadPriceList(const QString& path);
+// The price list as read for the upload.
+struct PriceListFile {
+    QStringList lineSlots;     // slots 0 to 5000: line n of the file in slot n, slot 0 empty
+    bool linesLeftOut = false; // the file goes on after line 5000
+};
+
+// Reads the first 5000 lines of the price list, and no further; nothing when the file
+// does not exist.
+std::optional<PriceListFile> ReadPriceList(const QString& path);
 
 // How many blocks, from the first, hold the lines up to the last non-empty one.
 int FilledBlockCount(const QStringList& lineSlots);

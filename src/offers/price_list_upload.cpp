@@ -133,6 +133,8 @@ QString SkipReasonText(PriceListSkip reason) {
         return QStringLiteral("اقل من اربعة حقول");
     case PriceListSkip::ShortName:
         return QStringLiteral("اسم اقصر من 8 حروف");
+    case PriceListSkip::NoLetters:
+        return QStringLiteral("اسم بلا حروف او ارقام");
     case PriceListSkip::NameTooLong:
         return QStringLiteral("اسم اطول من %1 حرفا").arg(kDrugNameWidth);
     case PriceListSkip::NoPrice:
@@ -141,6 +143,8 @@ QString SkipReasonText(PriceListSkip reason) {
         return QStringLiteral("بدون كمية");
     case PriceListSkip::NumberTooLarge:
         return QStringLiteral("رقم كبير جدا");
+    case PriceListSkip::BadDiscount:
+        return QStringLiteral("خصم خارج المدى من 0 الى اقل من 100");
     case PriceListSkip::Superseded:
         return QStringLiteral("مكرر في سطر لاحق");
     case PriceListSkip::Empty:

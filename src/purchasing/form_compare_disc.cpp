@@ -31,6 +31,9 @@ const QString kBasketStatus =
 const QString kDeliveryStatus = QStringLiteral("تم طباعة  الاصناف وجاري توريدها من المخزن");
 const QString kShortStock = QStringLiteral("رصيد الدواء في المخزن غير كافي");
 const QString kCutOff = QStringLiteral("بعد  الحادية عشرة مساءا لا يمكن عمل طلبيات شراء  ");
+const QString kTermsChanged =
+    QStringLiteral("غير المخزن سعر او خصم هذا العرض بعد البحث، ولم يسجل الطلب.\nالسعر والخصم "
+                   "الحاليان ظاهران الآن في السطر، راجعهما ثم اطلب مرة اخرى");
 const QString kTooLong = QStringLiteral("بيانات هذا العرض اطول من المسموح به ولا يمكن الطلب منه");
 
 // Upper grid columns.
@@ -205,9 +208,16 @@ void DiscountSearch::orderFromOffer() {
                                ReadNumber(offersGrid_->TextMatrix(row, kOfferDiscount)),
                                ReadNumber(offersGrid_->TextMatrix(row, kOfferPrice)),
                                quantity};
-    switch (PlaceOrder(DbConnection(), BuyerFromAccount(CurrentAccount), request, Now())) {
+    OfferTerms current;
+    switch (
+        PlaceOrder(DbConnection(), BuyerFromAccount(CurrentAccount), request, Now(), &current)) {
     case OrderOutcome::ShortStock:
         ShowMessage(kShortStock);
+        return;
+    case OrderOutcome::TermsChanged:
+        offersGrid_->setTextMatrix(row, kOfferPrice, NumberText(current.price));
+        offersGrid_->setTextMatrix(row, kOfferDiscount, NumberText(current.discount));
+        ShowMessage(kTermsChanged, MessageIcon::Exclamation);
         return;
     case OrderOutcome::TooLong:
         ShowMessage(kTooLong);

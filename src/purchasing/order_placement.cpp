@@ -1,5 +1,6 @@
 #include "purchasing/order_placement.h"
 
+#include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/clock.h"
 
@@ -24,17 +25,19 @@ bool FitsColumns(const Buyer& buyer, const OrderRequest& request) {
 } // namespace
 
 OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest& request,
-                        const QDateTime& when) {
+                        const QDateTime& when, OfferTerms* current) {
     if (!FitsColumns(buyer, request))
         return OrderOutcome::TooLong;
     const Dialect& dialect = gateway.dialect();
     const QString unprepared =
         dialect.length(QStringLiteral("COALESCE(oknumber, '0')")) + QStringLiteral(" < 2");
+    bool termsChanged = false;
     const auto outcome = gateway.transaction([&](Transaction& tx) {
         // The offer row stays locked until the commit: a second order of the same offer
         // waits here and then sees this one's line in its sum.
         const QString offerSql =
-            QStringLiteral("SELECT quant FROM %1 WHERE storeid = ? AND drugname = ?%2")
+            QStringLiteral(
+                "SELECT quant, price, diskout FROM %1 WHERE storeid = ? AND drugname = ?%2")
                 .arg(dialect.lockedTable(QStringLiteral("duzozedoopera")),
                      dialect.forUpdateSuffix());
         const QVariantList offerKey{request.warehouseNumber, request.drugname};
@@ -51,7 +54,16 @@ OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest
             found = offer->next();
         }
         const double stock = found ? offer->value(0).toDouble() : 0;
+        const OfferTerms terms{found ? offer->value(1).toDouble() : 0,
+                               found ? offer->value(2).toDouble() : 0};
         offer->finish();
+        if (found && (!SameRealValue(terms.price, request.price) ||
+                      !SameRealValue(terms.discount, request.discount))) {
+            termsChanged = true;
+            if (current)
+                *current = terms;
+            return false;
+        }
 
         // The pharmacy's basket line goes first, so that the sum below counts whatever
         // became of it: a warehouse may have prepared it a moment ago, and a prepared
@@ -83,7 +95,7 @@ OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest
     case Gateway::Outcome::Committed:
         return OrderOutcome::Placed;
     case Gateway::Outcome::Refused:
-        return OrderOutcome::ShortStock;
+        return termsChanged ? OrderOutcome::TermsChanged : OrderOutcome::ShortStock;
     case Gateway::Outcome::Failed:
         break;
     }

@@ -3,7 +3,9 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/clock.h"
+#include "util/member_text.h"
 #include "util/number_text.h"
+#include "util/trade_limits.h"
 
 namespace {
 
@@ -27,11 +29,12 @@ QStringList ExpiryEntries(const QDate& today) {
 
 PostOutcome PostSurplus(Gateway& gateway, const SurplusDraft& draft, const AccountRecord& member,
                         const QDateTime& when) {
-    const QString drugName = CleanText(draft.drugName);
+    const QString drugName = CleanMemberText(draft.drugName);
     const double expiry = ReadNumber(draft.expiry);
     const double quantity = ReadNumber(draft.quantity);
     const double price = ReadNumber(draft.price);
-    if (drugName.size() <= 4 || !IsPositive(expiry) || !IsPositive(quantity) || !IsPositive(price))
+    if (drugName.size() <= 4 || !HasLetterOrDigit(drugName) || !IsPositive(expiry) ||
+        !IsQuantityInRange(quantity) || !IsPriceInRange(price))
         return PostOutcome::Refused;
     if (drugName.size() > kSurplusDrugNameWidth)
         return PostOutcome::TooLong;

@@ -1,8 +1,12 @@
 #include "util/number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <system_error>
 
 namespace {
 bool IsSkippedBlank(QChar c) {
@@ -15,26 +19,24 @@ bool IsAsciiDigit(QChar c) {
 } // namespace
 
 double ReadNumber(QStringView text) {
-    double whole = 0.0;
-    double fraction = 0.0;
-    double scale = 1.0;
+    // The digits are gathered and converted in one go, so that the result is the double
+    // nearest the decimal text: "1234.56" reads as the same double every time it is
+    // shown and read back.
+    std::string digits;
     bool negative = false;
     bool signSeen = false;
     bool digitSeen = false;
     bool pointSeen = false;
+    bool wholeAboveZero = false;
     for (const QChar c : text) {
         if (IsSkippedBlank(c))
             continue;
         if (IsAsciiDigit(c)) {
-            const int digit = c.unicode() - '0';
-            if (pointSeen) {
-                scale /= 10.0;
-                fraction += digit * scale;
-            } else {
-                whole = whole * 10.0 + digit;
-            }
+            digits += static_cast<char>(c.unicode());
+            wholeAboveZero = wholeAboveZero || (!pointSeen && c != QLatin1Char('0'));
             digitSeen = true;
         } else if (c == QLatin1Char('.') && !pointSeen) {
+            digits += '.';
             pointSeen = true;
         } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && !signSeen && !digitSeen &&
                    !pointSeen) {
@@ -44,8 +46,14 @@ double ReadNumber(QStringView text) {
             break;
         }
     }
-    // More than 308 digits overflow a double: such a number reads as the largest one.
-    const double value = std::min(whole + fraction, std::numeric_limits<double>::max());
+    if (!digitSeen)
+        return 0.0;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                              std::chars_format::fixed);
+    // Beyond the range of a double: the largest one; below its smallest step: zero.
+    if (error == std::errc::result_out_of_range)
+        value = wholeAboveZero ? std::numeric_limits<double>::max() : 0.0;
     return negative ? -value : value;
 }
 
@@ -54,6 +62,15 @@ QString NumberText(double value) {
         return QStringLiteral("0");
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
+    // A single-precision value (a REAL column, the catalogue) has the shortest digits
+    // that read back as that float: 12.3, not the 12.3000001907349 of its widening.
+    if (std::fabs(value) <= std::numeric_limits<float>::max() &&
+        static_cast<double>(static_cast<float>(value)) == value) {
+        std::array<char, 64> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                       static_cast<float>(value), std::chars_format::fixed);
+        return QString::fromLatin1(digits.data(), end.ptr - digits.data());
+    }
     // Fifteen significant digits, as a double holds them, without an exponent.
     const int integerDigits =
         value == 0 ? 1

@@ -11,7 +11,9 @@
 double ReadNumber(QStringView text);
 
 // A number as plain decimal text with a point and no exponent, the way numbers are
-// written into statements and keys: 12, 12.5, 1012345678.
+// shown and written into statements and keys: 12, 12.5, 1012345678. A value that is
+// exactly a single-precision one is written with the digits it has as such: the
+// float 12.3 widened to a double gives "12.3".
 QString NumberText(double value);
 
 // Rounds to the given count of decimals, a half going to the even neighbour.

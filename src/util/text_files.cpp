@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <utility>
 
 QString DecodeText(const QByteArray& bytes) {
     // The decoder is told to keep the mark so that exactly one is dropped below: a
@@ -68,13 +69,79 @@ bool DeleteFile(const QString& path) {
     return file.remove();
 }
 
-QStringList ReadLines(const QString& path) {
-    QString text = ReadTextFile(path);
-    if (text.isEmpty())
-        return {};
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+namespace {
+
+// Cuts a line that was kept to its first bytes back to a whole UTF-8 character, so that
+// the cut alone never makes a UTF-8 file read as the code page.
+void DropCutCharacter(QByteArray& line) {
+    qsizetype end = line.size();
+    while (end > 0 && (static_cast<unsigned char>(line.at(end - 1)) & 0xC0) == 0x80)
+        --end;
+    if (end > 0 && static_cast<unsigned char>(line.at(end - 1)) >= 0xC0)
+        --end;
+    line.truncate(end);
+}
+
+} // namespace
+
+FirstLines ReadFirstLines(const QString& path, int count) {
+    FirstLines result;
+    if (!FileExists(path) || count <= 0)
+        return result;
+    QFile file(CleanText(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    constexpr qint64 kChunkBytes = 64 * 1024;
+    QByteArray taken; // the lines taken, joined by LF
+    QByteArray line;
+    bool cut = false;      // the line is longer than what is kept of it
+    bool lineOpen = false; // bytes came since the last line end
+    bool afterCr = false;  // the last byte was a CR, whose LF belongs to it
+    int lines = 0;
+    const auto endLine = [&] {
+        if (cut)
+            DropCutCharacter(line);
+        if (lines > 0)
+            taken += '\n';
+        taken += line;
+        line.clear();
+        cut = false;
+        lineOpen = false;
+        ++lines;
+    };
+    QByteArray chunk;
+    while (!result.more) {
+        chunk = file.read(kChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        for (const char c : std::as_const(chunk)) {
+            const bool lineEnd = c == '\r' || c == '\n';
+            const bool crLf = c == '\n' && afterCr;
+            afterCr = c == '\r';
+            if (crLf)
+                continue;
+            if (lines == count) {
+                // Past the lines taken: stop at the first character of another line.
+                if (!lineEnd) {
+                    result.more = true;
+                    break;
+                }
+                continue;
+            }
+            if (lineEnd) {
+                endLine();
+                continue;
+            }
+            lineOpen = true;
+            if (line.size() < kLongestLineBytes)
+                line += c;
+            else
+                cut = true;
+        }
+    }
+    if (lineOpen && lines < count)
+        endLine();
+    if (lines > 0)
+        result.lines = DecodeText(taken).split(QLatin1Char('\n'));
+    return result;
 }

@@ -20,5 +20,15 @@ bool WriteTextFile(const QString& path, const QString& content);
 bool FileExists(const QString& path);
 // Deletes a file, read-only or not; false when it is missing or cannot be deleted.
 bool DeleteFile(const QString& path);
-// The lines of a file, in order, without their line ends; empty when it does not exist.
-QStringList ReadLines(const QString& path);
+// The first lines of a file, and whether the file goes on after them.
+struct FirstLines {
+    QStringList lines;
+    bool more = false; // something other than line ends follows the last line taken
+};
+// The first lines of a file, at most count, in order and without their line ends: CR,
+// LF and CR LF each end a line. The file is read as a stream and reading stops at the
+// first character after the lines taken, so a file of any size opens at once; of a
+// line longer than kLongestLineBytes only its start is kept. The bytes taken are decoded
+// as DecodeText does. Nothing when the file does not exist.
+inline constexpr qsizetype kLongestLineBytes = 4096;
+FirstLines ReadFirstLines(const QString& path, int count);

@@ -4,10 +4,22 @@
 #include "support/test_main.h"
 #include "util/clickable_label.h"
 
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QMouseEvent>
 
 namespace {
+
+// The caption is drawn whole in its label: its advance within the label's width, and
+// its ink, centred as the label draws it, within the label's height.
+void VerifyCaptionFits(const ClickableLabel& label) {
+    const QFontMetricsF metrics(label.font());
+    const QRectF box = label.contentsRect();
+    const qreal baseline = (box.height() - metrics.height()) / 2 + metrics.ascent();
+    const QRectF ink = metrics.tightBoundingRect(label.text()).translated(0, baseline);
+    QVERIFY2(metrics.horizontalAdvance(label.text()) <= box.width(), qPrintable(label.text()));
+    QVERIFY2(ink.top() >= 0 && ink.bottom() <= box.height(), qPrintable(label.text()));
+}
 
 ClickableLabel* MapLabel(GovernoratePicker& picker, int index) {
     return picker.findChild<ClickableLabel*>(QStringLiteral("CMCH_%1").arg(index));
@@ -83,7 +95,7 @@ private slots:
             QCOMPARE(label->text(), governorate.caption);
             QCOMPARE(label->geometry(), QRect(governorate.left / 15, governorate.top / 15, 83, 26));
             QCOMPARE(label->palette().color(QPalette::WindowText), governorate.color);
-            QCOMPARE(label->font().pointSize(), 12);
+            QVERIFY(label->font().pointSizeF() <= 12);
             QVERIFY(label->font().bold());
         }
         QCOMPARE(MapLabel(picker, 26)->pos(), QPoint(392, 74));
@@ -137,17 +149,30 @@ private slots:
         QCOMPARE(PickedMarkaz, QStringLiteral("الصف"));
     }
 
-    void hoverEnlargesOnlyTheLabelUnderThePointer() {
+    // Every caption is drawn whole in its label, at rest and under the pointer; a
+    // short one is larger under the pointer, up to 16 points.
+    void captionsFitTheirLabelsAtRestAndOnHover() {
         GovernoratePicker picker;
         picker.show();
-        MoveOver(MapLabel(picker, 26));
-        QCOMPARE(MapLabel(picker, 26)->font().pointSize(), 16);
-        MoveOver(MapLabel(picker, 8));
-        QCOMPARE(MapLabel(picker, 26)->font().pointSize(), 12);
-        QCOMPARE(MapLabel(picker, 8)->font().pointSize(), 16);
+        QList<qreal> restPoints;
+        for (int i = 0; i < 27; ++i) {
+            VerifyCaptionFits(*MapLabel(picker, i));
+            restPoints.append(MapLabel(picker, i)->font().pointSizeF());
+        }
+        for (int i = 0; i < 27; ++i) {
+            ClickableLabel* label = MapLabel(picker, i);
+            MoveOver(label);
+            VerifyCaptionFits(*label);
+            QVERIFY(label->font().pointSizeF() >= restPoints[i]);
+            QVERIFY(label->font().pointSizeF() <= 16);
+            if (i > 0)
+                QCOMPARE(MapLabel(picker, i - 1)->font().pointSizeF(), restPoints[i - 1]);
+        }
+        MoveOver(MapLabel(picker, 2)); // "قنا": room to grow
+        QVERIFY(MapLabel(picker, 2)->font().pointSizeF() > restPoints[2]);
         MoveOver(picker.findChild<QWidget*>(QStringLiteral("P1")));
         for (int i = 0; i < 27; ++i)
-            QCOMPARE(MapLabel(picker, i)->font().pointSize(), 12);
+            QCOMPARE(MapLabel(picker, i)->font().pointSizeF(), restPoints[i]);
     }
 };
 

@@ -178,7 +178,13 @@ private slots:
              {"12 characters stored",
               {QStringLiteral("صيدلية الشفا"), QStringLiteral("صيدلية الشفا")}},
              {"blanks around dropped", {QStringLiteral("  ab'c  "), QStringLiteral("ab'c")}},
-             {"3 characters inside blanks refused", {QStringLiteral("   abc   "), old}}});
+             {"3 characters inside blanks refused", {QStringLiteral("   abc   "), old}},
+             {"9 tabs refused", {QString(9, QLatin1Char('\t')), old}},
+             {"9 no-break spaces refused", {QString(9, QChar(0xA0)), old}},
+             {"8 zero-width spaces refused", {QString(8, QChar(0x200B)), old}},
+             {"dots refused", {QStringLiteral("...."), old}},
+             {"override inside dropped",
+              {QStringLiteral("\u00A0الشفا\u202Eء\u200B"), QStringLiteral("الشفاء")}}});
     }
     void renameKeepsNamesOfFourToTwelveCharacters() {
         RUKNA_TEST_DATABASE(db);

@@ -106,6 +106,40 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
+    // A name or address of invisible characters is refused with a word; visible ones are
+    // stored without their invisible characters and outer white space.
+    void invisibleNamesAreRefusedAndVisibleOnesCleaned_data() { AddBackendRows(); }
+    void invisibleNamesAreRefusedAndVisibleOnesCleaned() {
+        RUKNA_TEST_DATABASE(db);
+        db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid) VALUES ('1012345678')"));
+        ScriptedDialogs dialogs;
+        const QString invisible[] = {QString(9, QLatin1Char('\t')), QString(9, QChar(0xA0)),
+                                     QString(8, QChar(0x200B))};
+        for (const QString& typed : invisible) {
+            for (const char* field : {"TextName", "TextAdress"}) {
+                ProfileEditor window(QStringLiteral("1012345678"));
+                SetText(window, "TextName", QStringLiteral("صيدلية النور"));
+                SetText(window, field, typed);
+                ClickNamed(window, QStringLiteral("Command1"));
+                QCOMPARE(window.result(), int(QDialog::Rejected));
+            }
+        }
+        QCOMPARE(dialogs.messages.size(), 6);
+        QVERIFY(dialogs.messages.first().contains(QStringLiteral("حروف او ارقام")));
+        QCOMPARE(ProfileRow(db, QStringLiteral("1012345678")),
+                 (QStringList{QString(), QString(), QString(), QString()}));
+
+        ProfileEditor window(QStringLiteral("1012345678"));
+        SetText(window, "TextName", QStringLiteral("\u00A0صيدلية\u202E النور\u200B\t"));
+        SetText(window, "TextAdress", QStringLiteral("\u200Bش\u00A01\u00A0"));
+        ClickNamed(window, QStringLiteral("Command1"));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(ProfileRow(db, QStringLiteral("1012345678")),
+                 (QStringList{QStringLiteral("صيدلية النور"), QString(), QString(),
+                              QStringLiteral("ش 1")}));
+        QVERIFY(db.errors.isEmpty());
+    }
+
     void onlyStoredFieldsAreLocked_data() { AddBackendRows(); }
     void onlyStoredFieldsAreLocked() {
         RUKNA_TEST_DATABASE(db);

@@ -32,6 +32,14 @@ private slots:
         QCOMPARE(FieldText(12.5), QStringLiteral("12.5"));
         QCOMPARE(FieldText(3.0), QStringLiteral("3"));
         QCOMPARE(FieldText(QStringLiteral(" x ")), QStringLiteral("x"));
+        // A REAL column read in single precision shows the digits it was given.
+        QCOMPARE(FieldText(QVariant(12.3f)), QStringLiteral("12.3"));
+        QCOMPARE(FieldText(QVariant(double(4.6f))), QStringLiteral("4.6"));
+        QCOMPARE(FieldText(QStringLiteral("1e+06")), QStringLiteral("1000000"));
+        QCOMPARE(FieldText(QStringLiteral("1.5e-05")), QStringLiteral("0.000015"));
+        QCOMPARE(FieldText(QStringLiteral("Vitamin 1e+06")), QStringLiteral("Vitamin 1e+06"));
+        QCOMPARE(FieldText(QVariant(3.4028235e38f)),
+                 QStringLiteral("340282346638528859811704183484516925440"));
     }
 
     void boundValuesAreStoredAsTyped_data() { AddBackendRows(); }

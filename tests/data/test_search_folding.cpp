@@ -60,14 +60,15 @@ private slots:
             QCOMPARE(server, FoldForSearch(sample));
         }
         if (DbConnection().dialect().backend() == Backend::Postgres) {
-            // The schema upgrade gave the offers a trigram index on the folded names.
+            // The schema upgrade gave the offers a trigram index on the folded names and
+            // fine statistics of them.
             QVERIFY(
                 db.value(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
                                         "'ix_offers_folded_name'"))
                     .contains(QStringLiteral("gin (rukna_fold((drugname)::text) gin_trgm_ops)")));
-            QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM pg_statistic_ext WHERE "
+            QCOMPARE(db.value(QStringLiteral("SELECT stxstattarget FROM pg_statistic_ext WHERE "
                                              "stxname = 'st_offers_folded_name'")),
-                     QStringLiteral("1"));
+                     QStringLiteral("1000"));
         }
         QVERIFY(db.errors.isEmpty());
     }

@@ -9,14 +9,18 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 #include "util/clock.h"
+#include "util/excel_export.h"
 #include "util/flex_grid.h"
+#include "util/number_text.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -95,6 +99,29 @@ private slots:
         QCOMPARE(EnabledBlocks(window), (QList<int>{1, 2, 3}));
         QCOMPARE(Block(window, 3)->text(), QStringLiteral("201"));
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("PPPOrking"))->isVisible());
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("LabelResult"))->text().isEmpty());
+    }
+
+    // A file longer than the 5000 lines that can be uploaded: the result line says that
+    // the rest was left out, at once and after every block.
+    void linesBeyondTheLastBlockAreReportedLeftOut_data() { AddBackendRows(); }
+    void linesBeyondTheLastBlockAreReportedLeftOut() {
+        RUKNA_TEST_DATABASE(db);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(5001));
+        PriceListUploadDialog window(nullptr, dir.path());
+        QCOMPARE(EnabledBlocks(window).size(), 50);
+        auto* result = window.findChild<QLabel*>(QStringLiteral("LabelResult"));
+        const QString leftOut =
+            QStringLiteral("الملف اطول من 5000 سطر: تم قراءة اول 5000 سطر فقط وترك الباقي");
+        QCOMPARE(result->text(), leftOut);
+        ClickNamed(window, QStringLiteral("CCC_50"));
+        QCOMPARE(result->text(),
+                 QStringLiteral("السطور 4901 الى 5000: تم رفع 100 صنف\n") + leftOut);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE drugname=?"),
+                          {QStringLiteral("دواء رقم 5001")}),
+                 QStringLiteral("0"));
+        QVERIFY(db.errors.isEmpty());
     }
 
     void uploadSendsEachBlockOnce_data() { AddBackendRows(); }
@@ -215,6 +242,39 @@ private slots:
         QTest::newRow("decimals") << QStringLiteral("بانادول") << QStringLiteral("30.75")
                                   << QStringLiteral("12.5") << QStringLiteral("7")
                                   << QStringLiteral("بانادول|30.75|12.5|7");
+        QTest::newRow("name of zero-width spaces")
+            << QString(8, QChar(0x200B)) << QStringLiteral("10") << QStringLiteral("5")
+            << QStringLiteral("3") << QString();
+        QTest::newRow("name with an override inside")
+            << QStringLiteral("بانا\u202Eدول\t") << QStringLiteral("10") << QStringLiteral("5")
+            << QStringLiteral("3") << QStringLiteral("بانادول|10|5|3");
+        // Discounts below 100, prices up to 100000 and quantities up to a million.
+        const struct {
+            const char* name;
+            const char* price;
+            const char* discount;
+            const char* quantity;
+            bool published;
+        } ranges[] = {
+            {"discount 99.99", "10", "99.99", "3", true},
+            {"discount 100", "10", "100", "3", false},
+            {"discount 1000", "10", "1000", "3", false},
+            {"price 100000", "100000", "5", "3", true},
+            {"price above 100000", "100000.5", "5", "3", false},
+            {"quantity a million", "10", "5", "1000000", true},
+            {"quantity above a million", "10", "5", "1000001", false},
+        };
+        for (const auto& r : ranges) {
+            const QString price = QLatin1String(r.price);
+            const QString discount = QLatin1String(r.discount);
+            const QString quantity = QLatin1String(r.quantity);
+            QTest::newRow(r.name)
+                << QStringLiteral("بانادول") << price << discount << quantity
+                << (r.published
+                        ? QStringList{QStringLiteral("بانادول"), price, discount, quantity}.join(
+                              QLatin1Char('|'))
+                        : QString());
+        }
     }
     void editorChecks() {
         QFETCH(QString, name);
@@ -287,6 +347,69 @@ private slots:
     }
 
     // ---- my offers
+
+    // Single-precision values show with the digits they were given in the offer list, the
+    // stock window, the editor and an export of the list, and opening the offer and saving
+    // it with only the discount changed leaves the stored price as it was.
+    void singlePrecisionValuesKeepTheirDigits_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("text");
+        for (const QString& backend : TestBackends()) {
+            for (const char* text : {"12.3", "4.6", "0.1", "99.99", "1234.56", "1000000"})
+                QTest::addRow("%s: %s", qPrintable(backend), text)
+                    << backend << QString::fromLatin1(text);
+        }
+    }
+    void singlePrecisionValuesKeepTheirDigits() {
+        RUKNA_TEST_DATABASE(db);
+        QFETCH(QString, text);
+        ScriptedDialogs dialogs;
+        const auto storedPrice = [] {
+            QSqlQuery query(DbConnection().database());
+            return query.exec(QStringLiteral("SELECT price FROM duzozedoopera")) && query.next()
+                       ? query.value(0).toDouble()
+                       : -1.0;
+        };
+        InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), ReadNumber(text),
+                    ReadNumber(text));
+        const double before = storedPrice();
+        QVERIFY(before > 0);
+
+        MyOffers window;
+        QCOMPARE(Grid(window).TextMatrix(1, 3), text);
+        QTemporaryDir folder;
+        QVERIFY(ExportGridToExcel(Grid(window), QStringLiteral("offers"), folder.path()));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), folder.filePath(QStringLiteral("offers.xlsx")),
+                     QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY(unzip.waitForFinished(60000));
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        const QRegularExpression priceCell(QStringLiteral("<c r=\"D2\"[^>]*><v>([^<]*)</v>"));
+        const QRegularExpressionMatch cell = priceCell.match(sheet);
+        QVERIFY2(cell.hasMatch(), qPrintable(sheet.left(2000)));
+        QCOMPARE(cell.captured(1).toDouble(), ReadNumber(text));
+
+        dialogs.onModal(QStringLiteral("FFFQMO"), [&text](QDialog& editor) {
+            QCOMPARE(Box(editor, "TextPrice")->text(), text);
+            Box(editor, "TextDisk")->setText(QStringLiteral("7"));
+            ClickNamed(editor, QStringLiteral("CccOk"));
+        });
+        ClickRow(Grid(window), 1);
+        ClickNamed(window, QStringLiteral("Command4"));
+        QCOMPARE(dialogs.modals, QStringList{QStringLiteral("FFFQMO")});
+        QCOMPARE(storedPrice(), before);
+        QCOMPARE(Grid(window).TextMatrix(1, 3), text);
+        // A price the editor refuses (below 1, above 100000) is not saved; every other
+        // one is, at discount 7.
+        const bool saved = ReadNumber(text) >= 1 && ReadNumber(text) <= 100000;
+        QCOMPARE(Grid(window).TextMatrix(1, 2), saved ? QStringLiteral("7") : QStringLiteral("5"));
+
+        db.exec(QStringLiteral("UPDATE duzozedoopera SET quant = ?"), {ReadNumber(text)});
+        StockStatusView stock;
+        QCOMPARE(Grid(stock).TextMatrix(1, 1), text);
+        QVERIFY(db.errors.isEmpty());
+    }
 
     void myOffersListAndPanel_data() { AddBackendRows(); }
     void myOffersListAndPanel() {
@@ -444,10 +567,13 @@ private slots:
         QCOMPARE(GridRow(grid, 4), (QStringList{QStringLiteral("دواء بلا طلب"), QStringLiteral("5"),
                                                 QString(), QStringLiteral("0%")}));
 
-        // Cancel, 0, and a dialog closed from its frame after an earlier answer change nothing.
+        // Cancel, 0, more than a million, and a dialog closed from its frame after an
+        // earlier answer change nothing.
         dialogs.cancelInput();
         ClickRow(grid, 1);
         dialogs.answerInput(QStringLiteral("0"));
+        ClickRow(grid, 1);
+        dialogs.answerInput(QStringLiteral("1000001"));
         ClickRow(grid, 1);
         QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("10"));
         dialogs.answerInput(QStringLiteral("12.5"));

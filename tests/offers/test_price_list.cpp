@@ -89,6 +89,40 @@ private slots:
             << QStringLiteral("Amoxil syrup;1") + QString(60, QLatin1Char('0')) +
                    QStringLiteral(";5;10")
             << Skip(PriceListSkip::NumberTooLarge);
+        // Discounts from 0 up to 100, prices up to 100000 and quantities up to a million.
+        const struct {
+            const char* name;
+            const char* fields;
+            QString expected;
+        } ranges[] = {
+            {"discount 99.99", "12;99.99;3", QStringLiteral("Abcdefgh|12|99.99|3")},
+            {"discount 100", "12;100;3", Skip(PriceListSkip::BadDiscount)},
+            {"discount 1000", "12;1000;3", Skip(PriceListSkip::BadDiscount)},
+            {"discount 3.4e38", "12;340282350000000000000000000000000000000;3",
+             Skip(PriceListSkip::BadDiscount)},
+            {"price 100000", "100000;5;3", QStringLiteral("Abcdefgh|100000|5|3")},
+            {"price above 100000", "100000.01;5;3", Skip(PriceListSkip::NumberTooLarge)},
+            {"quantity a million", "12;5;1000000", QStringLiteral("Abcdefgh|12|5|1000000")},
+            {"quantity above a million", "12;5;1000001", Skip(PriceListSkip::NumberTooLarge)},
+        };
+        // Names are cleaned as every member's text is, and must hold a letter or digit.
+        QTest::newRow("name of 9 tabs") << QString(9, QLatin1Char('\t')) + QStringLiteral(";12;5;3")
+                                        << Skip(PriceListSkip::ShortName);
+        QTest::newRow("name of 9 no-break spaces")
+            << QString(9, QChar(0xA0)) + QStringLiteral(";12;5;3")
+            << Skip(PriceListSkip::ShortName);
+        QTest::newRow("name of 8 zero-width spaces")
+            << QString(8, QChar(0x200B)) + QStringLiteral(";12;5;3")
+            << Skip(PriceListSkip::ShortName);
+        QTest::newRow("name of dots")
+            << QStringLiteral("........;12;5;3") << Skip(PriceListSkip::NoLetters);
+        QTest::newRow("override inside the name")
+            << QStringLiteral("Amoxil\u202E syrup\u200B;12;5;3")
+            << QStringLiteral("Amoxil syrup|12|5|3");
+        for (const auto& r : ranges) {
+            QTest::newRow(r.name) << QStringLiteral("Abcdefgh;") + QLatin1String(r.fields)
+                                  << r.expected;
+        }
     }
     void parseLine() {
         QFETCH(QString, line);
@@ -112,7 +146,7 @@ private slots:
             QVERIFY(read);
             QStringList offers;
             for (int slot = 1; slot <= 2; ++slot)
-                offers.append(Describe(ParsePriceListLine(read->at(slot))));
+                offers.append(Describe(ParsePriceListLine(read->lineSlots.at(slot))));
             QCOMPARE(offers, (QStringList{QStringLiteral("بانادول اكسترا|30.75|12.5|9"),
                                           QStringLiteral("كونجستال اقراص|14|0|20")}));
         }
@@ -125,10 +159,68 @@ private slots:
         WriteFile(path, Numbered(5200).join(QLatin1Char('\n')).toUtf8());
         const auto read = ReadPriceList(path);
         QVERIFY(read);
-        QCOMPARE(read->size(), kPriceListCapacity + 1);
-        QVERIFY(read->at(0).isEmpty());
-        QCOMPARE(read->at(1), QStringLiteral("line1"));
-        QCOMPARE(read->at(5000), QStringLiteral("line5000"));
+        QCOMPARE(read->lineSlots.size(), kPriceListCapacity + 1);
+        QVERIFY(read->lineSlots.at(0).isEmpty());
+        QCOMPARE(read->lineSlots.at(1), QStringLiteral("line1"));
+        QCOMPARE(read->lineSlots.at(5000), QStringLiteral("line5000"));
+        QVERIFY(read->linesLeftOut);
+
+        // Line ends after the last line are no lines left out; one more character is.
+        const QByteArray full = Numbered(5000).join(QStringLiteral("\r\n")).toUtf8();
+        for (const auto& [tail, leftOut] :
+             {std::pair{"", false}, std::pair{"\r\n", false}, std::pair{"\r\n\r\n\n\r", false},
+              std::pair{"\r\n\r\nx", true}}) {
+            WriteFile(path, full + tail);
+            const auto again = ReadPriceList(path);
+            QVERIFY(again);
+            QCOMPARE(again->lineSlots.at(5000), QStringLiteral("line5000"));
+            QCOMPARE(again->linesLeftOut, leftOut);
+        }
+    }
+
+    // CR, LF and CR LF each end a line, alone or mixed in one file.
+    void everyLineEndEndsALine_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray a = QStringLiteral("بانادول اكسترا;30;10;5").toUtf8();
+        const QByteArray b = QByteArrayLiteral("Amoxicillin 500 caps;12.5;10;100");
+        const QByteArray c = QByteArrayLiteral("Augmentin 1 gm tabs;55;12;7");
+        QTest::newRow("CR") << a + "\r" + b + "\r" + c + "\r";
+        QTest::newRow("LF") << a + "\n" + b + "\n" + c;
+        QTest::newRow("CR LF") << a + "\r\n" + b + "\r\n" + c + "\r\n";
+        QTest::newRow("mixed") << a + "\r" + b + "\r\n" + c + "\n";
+    }
+    void everyLineEndEndsALine() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("450.csv"));
+        WriteFile(path, bytes);
+        const auto read = ReadPriceList(path);
+        QVERIFY(read);
+        QStringList offers;
+        for (int slot = 1; slot <= 4; ++slot)
+            offers.append(Describe(ParsePriceListLine(read->lineSlots.at(slot))));
+        QCOMPARE(offers, (QStringList{QStringLiteral("بانادول اكسترا|30|10|5"),
+                                      QStringLiteral("Amoxicillin 500 caps|12.5|10|100"),
+                                      QStringLiteral("Augmentin 1 gm tabs|55|12|7"),
+                                      Skip(PriceListSkip::Empty)}));
+        QVERIFY(!read->linesLeftOut);
+    }
+
+    // Of a line longer than any price-list line only its start is kept, cut at a whole
+    // character: the file still reads as UTF-8 and the next line is whole.
+    void aHugeLineKeepsItsStartAndTheFileItsEncoding() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("450.csv"));
+        const QString arabic = QStringLiteral("ب").repeated(100000);
+        WriteFile(
+            path,
+            (QStringLiteral("x") + arabic + QStringLiteral("\nبانادول اكسترا;30;10;5")).toUtf8());
+        const auto read = ReadPriceList(path);
+        QVERIFY(read);
+        QVERIFY(read->lineSlots.at(1).size() < 4096);
+        QVERIFY(read->lineSlots.at(1).endsWith(QStringLiteral("بب")));
+        QCOMPARE(Describe(ParsePriceListLine(read->lineSlots.at(2))),
+                 QStringLiteral("بانادول اكسترا|30|10|5"));
     }
 
     void filledBlocks_data() {
@@ -167,12 +259,14 @@ private slots:
             QStringLiteral("سيبروفلوكساسين الاوروبية 500مجم اقراص;30;10;5"),
             QStringLiteral("بانادول اكسترا;31;11;6"),
             QStringLiteral("ثلاثة حقول فقط;1;1"),
+            QStringLiteral("خصم اكبر من المدى;20;1000;5"),
         };
         const BlockReport report = UploadPriceListBlock(block);
         QVERIFY(!report.failed);
         QCOMPARE(report.written, 2);
-        QCOMPARE(report.skippedTotal(), 4);
+        QCOMPARE(report.skippedTotal(), 5);
         QCOMPARE(report.skipped.at(PriceListSkip::ShortName), 1);
+        QCOMPARE(report.skipped.at(PriceListSkip::BadDiscount), 1);
         QCOMPARE(report.skipped.at(PriceListSkip::NameTooLong), 1);
         QCOMPARE(report.skipped.at(PriceListSkip::Superseded), 1);
         QCOMPARE(report.skipped.at(PriceListSkip::TooFewFields), 1);
@@ -192,8 +286,9 @@ private slots:
         QVERIFY(db.errors.isEmpty());
         QCOMPARE(
             BlockReportText(101, report),
-            QStringLiteral("السطور 101 الى 200: تم رفع 2 صنف، وتم تخطي 4 سطر (اقل من اربعة حقول 1، "
-                           "اسم اقصر من 8 حروف 1، اسم اطول من 30 حرفا 1، مكرر في سطر لاحق 1)"));
+            QStringLiteral("السطور 101 الى 200: تم رفع 2 صنف، وتم تخطي 5 سطر (اقل من اربعة حقول 1، "
+                           "اسم اقصر من 8 حروف 1، اسم اطول من 30 حرفا 1، خصم خارج المدى من 0 "
+                           "الى اقل من 100 1، مكرر في سطر لاحق 1)"));
     }
 
     void refusedBlockWritesNothing_data() { AddBackendRows(); }

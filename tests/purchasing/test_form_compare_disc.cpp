@@ -223,6 +223,55 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
+    // The warehouse republishes the drug from its own desk while the pharmacy has the
+    // search open: the order on the old row writes nothing, says why, and the row shows
+    // the current terms, on which the next order goes through.
+    void orderAfterARepublishShowsTheCurrentTerms_data() { AddBackendRows(); }
+    void orderAfterARepublishShowsTheCurrentTerms() {
+        RUKNA_TEST_DATABASE(db);
+        ScriptedDialogs dialogs;
+        InsertOffer(db, OfferRow{kDrug, 25, 35, QStringLiteral("2001"),
+                                 QStringLiteral("مخزن الامل"), QStringLiteral("القاهرة"), 100});
+        DiscountSearch screen;
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        Search(screen, QStringLiteral("بانادول"));
+        FlexGrid& offers = Grid(screen, "Flx1");
+        QCOMPARE(offers.TextMatrix(1, 2) + QLatin1Char('|') + offers.TextMatrix(1, 4),
+                 QStringLiteral("25|35"));
+        {
+            Gateway warehouse(db.settings(), QStringLiteral("warehouse desk"));
+            QVERIFY(warehouse.open());
+            QCOMPARE(warehouse.transaction([](Transaction& tx) {
+                return tx.execute(QStringLiteral("DELETE FROM duzozedoopera WHERE drugname = ?"),
+                                  {kDrug}) &&
+                       tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, "
+                                                 "diskout, storeid, storename, mohafaza, quant) "
+                                                 "VALUES (?, 40, 2, '2001', 'مخزن الامل', "
+                                                 "'القاهرة', 100)"),
+                                  {kDrug});
+            }),
+                     Gateway::Outcome::Committed);
+        }
+
+        dialogs.answerInput(QStringLiteral("6"));
+        ClickCell(offers, 1, 5);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().contains(QStringLiteral("غير المخزن سعر او خصم")));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy")), QStringLiteral("0"));
+        QCOMPARE(offers.TextMatrix(1, 2) + QLatin1Char('|') + offers.TextMatrix(1, 4),
+                 QStringLiteral("40|2"));
+
+        dialogs.answerInput(QStringLiteral("6"));
+        ClickCell(offers, 1, 5);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(db.column(QStringLiteral(
+                     "SELECT price * 10000 + diskout * 100 + quant FROM duzozedobuy")),
+                 QStringList{QStringLiteral("400206")});
+        QCOMPARE(Grid(screen, "XXX").TextMatrix(1, 1), QStringLiteral("40"));
+        QVERIFY(db.errors.isEmpty());
+    }
+
     // Closing the quantity box from its frame is Cancel, even right after an order: no
     // earlier quantity is ordered again. Enter on the offer's row opens the box, which
     // waits for the quantity even while that Enter is held; the new quantity replaces

@@ -1,3 +1,4 @@
+#include "data/field_text.h"
 #include "data/gateway.h"
 #include "purchasing/basket_store.h"
 #include "purchasing/marketplace_rows.h"
@@ -164,7 +165,7 @@ private slots:
         QFETCH(double, quantity);
         QFETCH(bool, placed);
         const QString drug = QStringLiteral("كونكور 5");
-        InsertOffer(db, OfferRow{drug, 30, 12.5, QStringLiteral("2001"),
+        InsertOffer(db, OfferRow{drug, 20, 12.5, QStringLiteral("2001"),
                                  QStringLiteral("مخزن الامل"), kCairo, 100});
         // 90 reserved: another pharmacy's basket, a prepared line, and one of ours elsewhere.
         InsertOrder(db, OrderRow{drug, 50, QStringLiteral("1002")});
@@ -224,6 +225,64 @@ private slots:
         QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy WHERE storeidm = '2001' "
                                           "ORDER BY quant")),
                  (QStringList{QStringLiteral("8"), QStringLiteral("12")}));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void orderIsPlacedOnlyOnTheTermsShown_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<double>("shownPrice");
+        QTest::addColumn<double>("shownDiscount");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<bool>("placed");
+        for (const QString& backend : TestBackends()) {
+            const char* b = qPrintable(backend);
+            QTest::addRow("%s: unchanged", b) << backend << 25.0 << 35.0 << 25.0 << 35.0 << true;
+            QTest::addRow("%s: republished at new terms", b)
+                << backend << 25.0 << 35.0 << 40.0 << 2.0 << false;
+            QTest::addRow("%s: price only", b) << backend << 25.0 << 35.0 << 25.5 << 35.0 << false;
+            QTest::addRow("%s: discount only", b)
+                << backend << 25.0 << 35.0 << 25.0 << 34.9 << false;
+            // The shown text of a single-precision value is that value.
+            QTest::addRow("%s: 12.3 as shown", b) << backend << 12.3 << 4.6 << 12.3 << 4.6 << true;
+            QTest::addRow("%s: 12.3 widened", b)
+                << backend << double(12.3f) << double(4.6f) << 12.3 << 4.6 << true;
+        }
+    }
+    void orderIsPlacedOnlyOnTheTermsShown() {
+        RUKNA_TEST_DATABASE(db);
+        QFETCH(double, shownPrice);
+        QFETCH(double, shownDiscount);
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(bool, placed);
+        const QString drug = QStringLiteral("زيثروماكس 500");
+        InsertOffer(db, OfferRow{drug, price, discount, QStringLiteral("2001"),
+                                 QStringLiteral("مخزن 2001"), kCairo, 100});
+        // The pharmacy's earlier basket line of that offer, which a refusal must keep.
+        InsertOrder(db, OrderRow{drug, 3, QStringLiteral("1001"), QStringLiteral("2001"),
+                                 QStringLiteral("مخزن 2001"), QStringLiteral("صيدلية النور"),
+                                 QStringLiteral("0"), shownPrice, shownDiscount});
+        OrderRequest request = Request(drug, 5);
+        request.price = shownPrice;
+        request.discount = shownDiscount;
+        OfferTerms current{-1, -1};
+        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), request, kNoon, &current),
+                 placed ? OrderOutcome::Placed : OrderOutcome::TermsChanged);
+        QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy")),
+                 QStringList{placed ? QStringLiteral("5") : QStringLiteral("3")});
+        if (placed) {
+            QCOMPARE(current.price, -1.0);
+        } else {
+            QVERIFY(SameRealValue(current.price, price));
+            QVERIFY(SameRealValue(current.discount, discount));
+            // Ordered again on the terms now shown, the order goes through.
+            request.price = current.price;
+            request.discount = current.discount;
+            QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), request, kNoon), OrderOutcome::Placed);
+            QCOMPARE(db.value(QStringLiteral("SELECT price * 1000 + diskout FROM duzozedobuy")),
+                     db.value(QStringLiteral("SELECT price * 1000 + diskout FROM duzozedoopera")));
+        }
         QVERIFY(db.errors.isEmpty());
     }
 

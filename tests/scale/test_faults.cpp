@@ -224,9 +224,9 @@ private slots:
         REQUIRE_SERVER(server);
         QStringList errors;
         InstallClient(server.settings(), errors);
-        QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO duzozedoopera (drugname, quant, storeid, "
-                                          "storename, mohafaza) VALUES (?, "
-                                          "100, '2001', 'مخزن الامل', 'القاهرة')"),
+        QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, diskout, "
+                                          "quant, storeid, storename, mohafaza) VALUES (?, 98, "
+                                          "10, 100, '2001', 'مخزن الامل', 'القاهرة')"),
                            {kDrug}));
         QVERIFY(ExecuteSql(
             QStringLiteral(
@@ -407,8 +407,8 @@ private slots:
         settings.busyTimeoutMilliseconds = 300;
         QStringList errors;
         InstallClient(settings, errors);
-        QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, "
-                                          "storeid) VALUES (?, 98, 100, '2001')"),
+        QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, diskout, "
+                                          "quant, storeid) VALUES (?, 98, 10, 100, '2001')"),
                            {kDrug}));
         QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO duzozedobuy (drugname, quant, storeid, "
                                           "storeidm, oknumber) VALUES (?, 2, "
@@ -466,7 +466,9 @@ private slots:
         QVERIFY(!line->next());
         line.reset();
         const int reported = static_cast<int>(errors.size());
-        QCOMPARE(PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime()),
+        OrderRequest atNewPrice = request;
+        atNewPrice.price = 55;
+        QCOMPARE(PlaceOrder(DbConnection(), buyer, atNewPrice, QDateTime::currentDateTime()),
                  OrderOutcome::Placed);
         QCOMPARE(errors.size(), reported);
     }

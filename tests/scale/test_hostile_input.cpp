@@ -16,6 +16,7 @@
 #include "support/test_main.h"
 #include "util/flex_grid.h"
 #include "util/input_dialog.h"
+#include "util/member_text.h"
 #include "util/text_files.h"
 
 #include <QLineEdit>
@@ -41,8 +42,13 @@ const QString kClearCode = QStringLiteral("902817364");
 
 // An empty text is stored as the empty text, never as NULL.
 QString Stored(const QString& typed) {
-    const QString clean = CleanText(typed);
+    const QString clean = CleanMemberText(typed);
     return clean.isEmpty() ? QStringLiteral("") : clean;
+}
+
+// A box left empty, or typed with a letter or digit in it.
+bool Readable(const QString& typed) {
+    return typed.isEmpty() || HasLetterOrDigit(CleanMemberText(typed));
 }
 
 // Two members, and a row in each of the other tables, so that a change anywhere shows.
@@ -144,14 +150,19 @@ private slots:
             // The limit cuts an emoji in half: the half never reaches the server.
             if (name.size() == 20 && name.back().isHighSurrogate())
                 QCOMPARE(Stored(name), name.left(19));
+            const qsizetype messages = dialogs.messages.size();
             ClickNamed(window, QStringLiteral("Command1"));
+            // A name or address without a letter or digit is refused with a word.
+            const bool stores = Readable(name) && Readable(address);
             HOSTILE_EXPECT(caseName, before,
-                           Update(before, kAccounts, {{QStringLiteral("storeid"), kMember}},
-                                  {{QStringLiteral("storename"), Stored(name)},
-                                   {QStringLiteral("storeadress"), Stored(address)}}));
-            QCOMPARE(window.result(), int(QDialog::Accepted));
+                           stores
+                               ? Update(before, kAccounts, {{QStringLiteral("storeid"), kMember}},
+                                        {{QStringLiteral("storename"), Stored(name)},
+                                         {QStringLiteral("storeadress"), Stored(address)}})
+                               : Expected{});
+            QCOMPARE(window.result(), stores ? int(QDialog::Accepted) : int(QDialog::Rejected));
+            QCOMPARE(dialogs.messages.size() - messages, qsizetype(stores ? 0 : 1));
         }
-        QVERIFY(dialogs.messages.isEmpty());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
     }
 
@@ -169,7 +180,7 @@ private slots:
         const QString done = QStringLiteral("Done");
         for (const auto& [caseName, text] : Texts()) {
             const QString label = QLatin1String(caseName);
-            const QString clean = CleanText(text);
+            const QString clean = CleanMemberText(text);
             // The number of Cancel is Cancel, whatever the question.
             const bool cancelled = IsCancelledInput(text);
 
@@ -177,7 +188,8 @@ private slots:
             qsizetype messages = dialogs.messages.size();
             dialogs.answerInput(text);
             ClickNamed(form, QStringLiteral("CMDName"));
-            const bool renames = !cancelled && clean.size() >= 4 && clean.size() <= 12;
+            const bool renames =
+                !cancelled && clean.size() >= 4 && clean.size() <= 12 && HasLetterOrDigit(clean);
             HOSTILE_EXPECT(label + QStringLiteral(" as name"), before,
                            renames
                                ? Update(before, kAccounts, {{QStringLiteral("storeid"), kMember}},
@@ -189,13 +201,13 @@ private slots:
             messages = dialogs.messages.size();
             dialogs.answerInput(text);
             ClickNamed(form, QStringLiteral("CMDAdress"));
-            const bool fits = clean.size() <= 50;
+            const bool fits = clean.size() <= 50 && Readable(text);
             HOSTILE_EXPECT(label + QStringLiteral(" as address"), before,
                            fits && !cancelled
                                ? Update(before, kAccounts, {{QStringLiteral("storeid"), kMember}},
                                         {{QStringLiteral("storeadress"), Stored(clean)}})
                                : Expected{});
-            // "Done", or the address is too long; nothing after Cancel.
+            // "Done", or the address is too long or unreadable; nothing after Cancel.
             const QStringList shown = dialogs.messages.mid(messages);
             QCOMPARE(shown.size(), qsizetype(cancelled ? 0 : 1));
             QCOMPARE(shown == QStringList{done}, fits && !cancelled);

@@ -15,16 +15,16 @@
 #include "util/clock.h"
 #include "util/flex_grid.h"
 #include "util/input_dialog.h"
+#include "util/member_text.h"
 #include "util/number_text.h"
 #include "util/text_files.h"
+#include "util/trade_limits.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <cmath>
-#include <limits>
 
 using hostile::Box;
 using hostile::Expected;
@@ -63,12 +63,6 @@ void LogInWarehouse() {
 }
 void LogInPharmacy() {
     LogIn(kPharmacy, QStringLiteral("صيدلية النور"), 1, kCairo);
-}
-
-// What the server's single-precision REAL columns hold: larger numbers are refused
-// before they are sent.
-bool FitsReal(double value) {
-    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
 // The hostile texts that a row written by another client may hold as a drug name.
@@ -225,14 +219,14 @@ private slots:
                 const double quantity = std::max(1.0, ReadNumber(typed.at(3)));
                 ClickNamed(editor, QStringLiteral("CccOk"));
 
-                const bool tooLong = CleanText(name).size() > 30;
-                const bool publishes = name.size() >= 5 && !CleanText(name).isEmpty() && !tooLong &&
-                                       price >= 1 && discount >= 1 && FitsReal(price) &&
-                                       FitsReal(discount) && FitsReal(quantity);
+                const QString clean = CleanMemberText(name);
+                const bool tooLong = clean.size() > 30;
+                const bool publishes = name.size() >= 5 && HasLetterOrDigit(clean) && !tooLong &&
+                                       price >= 1 && price <= kLargestPrice && discount >= 1 &&
+                                       discount < 100 && quantity <= kLargestQuantity;
                 HOSTILE_EXPECT(label, before,
-                               publishes
-                                   ? Published(before, CleanText(name), price, discount, quantity)
-                                   : Expected{});
+                               publishes ? Published(before, clean, price, discount, quantity)
+                                         : Expected{});
                 QCOMPARE(editor.result(),
                          publishes ? int(QDialog::Accepted) : int(QDialog::Rejected));
                 QVERIFY2(db.errors.isEmpty(), qPrintable(label + QStringLiteral(": ") +
@@ -263,11 +257,11 @@ private slots:
         QVERIFY(WriteTextFile(QDir(folder.path()).filePath(kPriceListFileName),
                               lines.join(QStringLiteral("\r\n"))));
         // What the lines mean, read back from the file as the window reads it.
-        const auto lineSlots = ReadPriceList(QDir(folder.path()).filePath(kPriceListFileName));
-        QVERIFY(lineSlots);
-        QCOMPARE(FilledBlockCount(*lineSlots), 1);
+        const auto priceList = ReadPriceList(QDir(folder.path()).filePath(kPriceListFileName));
+        QVERIFY(priceList);
+        QCOMPARE(FilledBlockCount(priceList->lineSlots), 1);
         std::map<QString, PriceListOffer> meant;
-        for (const QString& line : lineSlots->mid(1, kPriceListBlockSize)) {
+        for (const QString& line : priceList->lineSlots.mid(1, kPriceListBlockSize)) {
             const auto parsed = ParsePriceListLine(line);
             if (const auto* offer = std::get_if<PriceListOffer>(&parsed))
                 meant[offer->name] = *offer;
@@ -325,7 +319,8 @@ private slots:
             dialogs.answerInput(text);
             ClickRow(grid, row);
             const double quantity = ReadNumber(text);
-            const bool changes = quantity > 0 && FitsReal(quantity) && !IsCancelledInput(text);
+            const bool changes =
+                quantity > 0 && quantity <= kLargestQuantity && !IsCancelledInput(text);
             HOSTILE_EXPECT(
                 caseName, before,
                 changes ? UpdateAll(before,
@@ -471,13 +466,14 @@ private slots:
                 for (int i = 0; i < 3; ++i)
                     Box(window, boxes[i])->setText(typed.at(i));
                 window.findChild<QComboBox*>(QStringLiteral("CCCEXPIRE"))->setCurrentIndex(0);
-                const QString name = CleanText(Box(window, "TextDrugName")->text());
+                const QString name = CleanMemberText(Box(window, "TextDrugName")->text());
                 const double quantity = ReadNumber(typed.at(1));
                 const double price = ReadNumber(typed.at(2));
                 ClickNamed(window, QStringLiteral("CMDOK"));
                 const bool tooLong = name.size() > 70;
-                const bool posts = name.size() > 4 && !tooLong && quantity > 0 && price > 0 &&
-                                   FitsReal(quantity) && FitsReal(price);
+                const bool posts = name.size() > 4 && HasLetterOrDigit(name) && !tooLong &&
+                                   quantity > 0 && quantity <= kLargestQuantity && price > 0 &&
+                                   price <= kLargestPrice;
                 Expected expected;
                 if (posts) {
                     expected.added.push_back(Matching(

@@ -81,8 +81,8 @@ private:
 
 // The offer of warehouse 2001 with 10 in stock, and a pharmacy's order of it.
 void AddOffer(TestDatabase& db) {
-    db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, storeid) VALUES "
-                           "(?, 90, 10, '2001')"),
+    db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, diskout, quant, storeid) "
+                           "VALUES (?, 98, 10, 10, '2001')"),
             {kDrug});
 }
 
@@ -94,15 +94,15 @@ OrderOutcome OrderEight() {
     return PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
 }
 
-// Another desk of warehouse 2001 replacing its offer, as publishing does.
-bool Republish(Transaction& tx) {
+// Another desk of warehouse 2001 replacing its offer at the given terms, as publishing does.
+bool Republish(Transaction& tx, double price, double discount) {
     return LockWarehouseOffers(tx, QStringLiteral("2001")) &&
            tx.execute(
                QStringLiteral("DELETE FROM duzozedoopera WHERE drugname = ? AND storeid = '2001'"),
                {kDrug}) &&
-           tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, quant, storeid) "
-                                     "VALUES (?, 95, 10, '2001')"),
-                      {kDrug});
+           tx.execute(QStringLiteral("INSERT INTO duzozedoopera (drugname, price, diskout, quant, "
+                                     "storeid) VALUES (?, ?, ?, 10, '2001')"),
+                      {kDrug, price, discount});
 }
 
 } // namespace
@@ -170,17 +170,29 @@ private slots:
     }
 
     // The warehouse republishes the offer while a pharmacy orders from it: the order
-    // waits, then is checked against the new row instead of the one that went away.
+    // waits, then is checked against the new row instead of the one that went away, and
+    // is written only when the new row keeps the price and discount the pharmacy saw.
+    void orderMeetsARepublish_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("same terms") << 98.0 << 10.0 << true;
+        QTest::newRow("new price and discount") << 40.0 << 2.0 << false;
+    }
     void orderMeetsARepublish() {
         POSTGRES_DATABASE(db);
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(bool, placed);
         AddOffer(db);
-        HeldTransaction republish(db.settings(), Republish);
+        HeldTransaction republish(db.settings(),
+                                  [&](Transaction& tx) { return Republish(tx, price, discount); });
         const OrderOutcome outcome = OrderEight();
         QVERIFY(republish.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
-        QCOMPARE(outcome, OrderOutcome::Placed);
+        QCOMPARE(outcome, placed ? OrderOutcome::Placed : OrderOutcome::TermsChanged);
         QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy")),
-                 QStringList{QStringLiteral("8")});
+                 placed ? QStringList{QStringLiteral("8")} : QStringList{});
     }
 
     // Two desks of one warehouse replace the same offer at once, by the editor or by a
@@ -200,7 +212,8 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, storetype) VALUES "
                                "('2001', 'مخزن الامل', 2)"));
         AddOffer(db);
-        HeldTransaction otherDesk(db.settings(), Republish);
+        HeldTransaction otherDesk(db.settings(),
+                                  [](Transaction& tx) { return Republish(tx, 95, 10); });
         if (priceList)
             QVERIFY(!UploadPriceListBlock({kDrug + QStringLiteral(";98;12;10")}).failed);
         else

@@ -26,7 +26,7 @@ private slots:
         QCOMPARE(ReadTextFile(path), QString());
         QVERIFY(!FileExists(path));
         QVERIFY(!DeleteFile(path));
-        QVERIFY(ReadLines(path).isEmpty());
+        QVERIFY(ReadFirstLines(path, 10).lines.isEmpty());
         QVERIFY(!FileExists(dir.path())); // a folder is not a file
     }
 
@@ -70,15 +70,21 @@ private slots:
         QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), !codePage);
     }
 
-    void readLinesKeepsOrder() {
+    void firstLinesEndAtEveryLineEnd() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("450.csv"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("a\r\nb\n\r\nc");
+        file.write("a\r\nb\n\r\nc\rd");
         file.close();
-        QCOMPARE(ReadLines(path), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(),
-                                               QStringLiteral("c")}));
+        const QStringList lines{QStringLiteral("a"), QStringLiteral("b"), QString(),
+                                QStringLiteral("c"), QStringLiteral("d")};
+        const FirstLines all = ReadFirstLines(path, 10);
+        QCOMPARE(all.lines, lines);
+        QVERIFY(!all.more);
+        const FirstLines three = ReadFirstLines(path, 3);
+        QCOMPARE(three.lines, lines.mid(0, 3));
+        QVERIFY(three.more);
     }
 
     void formatStamp_data() {

@@ -43,11 +43,34 @@ private slots:
         QTest::newRow("negative") << -3.25 << QStringLiteral("-3.25");
         QTest::newRow("no exponent") << 0.0001 << QStringLiteral("0.0001");
         QTest::newRow("float noise trimmed") << 0.1 + 0.2 << QStringLiteral("0.3");
+        QTest::newRow("largest float, no exponent")
+            << double(FLT_MAX) << QStringLiteral("340282346638528859811704183484516925440");
+        QTest::newRow("huge double, no exponent")
+            << 1e20 << QStringLiteral("100000000000000000000");
+        // Single-precision values (REAL columns, the catalogue) keep the digits they have,
+        // as doubles and widened from floats alike.
+        for (const char* text : {"12.3", "4.6", "0.1", "99.99", "1234.56", "1000000"}) {
+            const double value = std::stod(text);
+            QTest::addRow("%s", text) << value << QString::fromLatin1(text);
+            QTest::addRow("%s widened", text)
+                << double(static_cast<float>(value)) << QString::fromLatin1(text);
+        }
     }
     void numberText() {
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(NumberText(value), expected);
+    }
+
+    // What is shown reads back as the very value: an open-and-save round trip changes
+    // nothing, in double and in single precision.
+    void shownNumbersReadBackExactly() {
+        for (const double value : {12.3, 4.6, 0.1, 99.99, 1234.56, 1000000.0, 30.75, 0.3, 1e-7,
+                                   123456.789, 9007199254740993.0}) {
+            QCOMPARE(ReadNumber(NumberText(value)), value);
+            const float single = static_cast<float>(value);
+            QCOMPARE(static_cast<float>(ReadNumber(NumberText(single))), single);
+        }
     }
 
     void roundHalfEven_data() {
