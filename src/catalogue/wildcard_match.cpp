@@ -53,7 +53,8 @@ bool WildcardPattern::Token::accepts(char32_t c) const {
 
 std::optional<WildcardPattern> WildcardPattern::compile(QStringView text, LetterFolding folding) {
     const std::vector<char32_t> points = CodePoints(text);
-    // A character the folding drops (a vowel mark, tatweel) stands for nothing: 0.
+    // A character the folding drops (a vowel mark, tatweel) stands for nothing: 0. A NUL
+    // typed stays a NUL.
     const auto fold = [folding](char32_t c) {
         return folding == LetterFolding::Search ? FoldedCodePoint(c) : c;
     };
@@ -94,7 +95,7 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text, Letter
                         set.ranges.push_back({points[k], points[k + 2]});
                     k += 3;
                 } else {
-                    if (const char32_t member = fold(points[k]))
+                    if (const char32_t member = fold(points[k]); member != 0 || points[k] == 0)
                         set.ranges.push_back({member, member});
                     ++k;
                 }
@@ -103,7 +104,7 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text, Letter
             if (!set.ranges.empty() || negated)
                 tokens.push_back(std::move(set));
             i = close;
-        } else if (const char32_t folded = fold(c)) {
+        } else if (const char32_t folded = fold(c); folded != 0 || c == 0) {
             Token literal{Token::Kind::Literal};
             literal.literal = folded;
             tokens.push_back(std::move(literal));

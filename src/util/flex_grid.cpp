@@ -298,11 +298,25 @@ void FlexGrid::onCellActivated(const QModelIndex& index) {
     emit Click();
 }
 
+// The cell Enter acts on: the current one, else (a grid just filled and focused, before
+// any arrow key) the first selected one, else the first cell of the first data row.
+QModelIndex FlexGrid::cellForEnter() const {
+    if (currentIndex().isValid())
+        return currentIndex();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (!selected.isEmpty())
+        return selected.first();
+    return model()->index(0, 0);
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        currentIndex().isValid()) {
-        onCellActivated(currentIndex());
-        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QModelIndex cell = cellForEnter();
+        if (cell.isValid()) {
+            setCurrentIndex(cell);
+            onCellActivated(cell);
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

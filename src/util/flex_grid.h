@@ -88,6 +88,7 @@ protected:
 
 private:
     void onCellActivated(const QModelIndex& index);
+    QModelIndex cellForEnter() const;
 
     FlexGridModel* model_;
     std::vector<int> twips_;

@@ -38,7 +38,8 @@ QString FoldForSearch(QStringView text) {
     folded.reserve(text.size());
     for (const QChar unit : text) {
         // Every folded character lies in the basic plane; surrogates pass unchanged.
-        if (const char32_t c = FoldedCodePoint(unit.unicode()))
+        const char32_t c = FoldedCodePoint(unit.unicode());
+        if (c != 0 || unit.isNull()) // a NUL typed or stored stays a NUL
             folded.append(QChar(static_cast<char16_t>(c)));
     }
     return folded;

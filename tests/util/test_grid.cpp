@@ -191,6 +191,27 @@ private slots:
         QCOMPARE(grid.Text(), QStringLiteral("row2"));
     }
 
+    // A window focuses its grid and then fills it: Enter acts on the first row before
+    // any arrow key has made a cell current, and afterwards on the current cell.
+    void enterActsOnFirstRowThenOnCurrentCell() {
+        FlexGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFocus();
+        Fill(grid, {QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(!grid.currentIndex().isValid());
+        QSignalSpy clicks(&grid, &FlexGrid::Click);
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(grid.Row(), 1);
+        QCOMPARE(grid.Text(), QStringLiteral("a"));
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QTest::keyClick(&grid, Qt::Key_Enter);
+        QCOMPARE(clicks.size(), 2);
+        QCOMPARE(grid.Row(), 2);
+    }
+
     void centerAllColumns() {
         FlexGrid grid;
         Fill(grid, {QStringLiteral("a")}, 3);
