@@ -17,7 +17,7 @@ password=demo1234
 reset_code=900000001
 clear_code=900000002
 all_orders_code=9000003
-board_code=9000004
+board_code=900000004
 
 mkdir -p "$folder"
 ./build/bench/generate_marketplace --sqlite "$database" --replace --scale demo \

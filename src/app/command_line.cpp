@@ -63,8 +63,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                        "the guest login its password); print the server's report and quit. With "
                        "--copy-database: "
                        "after the copy, on its target."));
+    const QCommandLineOption upgradeDatabase(
+        QStringLiteral("upgrade-database"),
+        QStringLiteral("Bring the database of the settings up to this version once (missing "
+                       "tables, columns and indexes; on a large database the indexes take "
+                       "minutes), print what was done and quit; exit code 1 when something "
+                       "could not be done."));
     parser.addOptions({help, version, config, screenshot, quitWhenShown, copyDatabase, from, to,
-                       replace, setupServer});
+                       replace, setupServer, upgradeDatabase});
 
     const QString program =
         arguments.isEmpty() ? QStringLiteral("rukna") : QFileInfo(arguments.first()).fileName();
@@ -84,6 +90,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     else if (!parser.isSet(copyDatabase) &&
              (parser.isSet(from) || parser.isSet(to) || parser.isSet(replace)))
         mistake = QStringLiteral("'--from', '--to' and '--replace' go with '--copy-database'.");
+    else if (parser.isSet(upgradeDatabase) &&
+             (parser.isSet(copyDatabase) || parser.isSet(setupServer)))
+        mistake = QStringLiteral("'--upgrade-database' goes alone (with '--config' at most).");
     if (!mistake.isEmpty()) {
         parsed.text = program + QStringLiteral(": ") + mistake + QStringLiteral("\n\n") +
                       UsageText(parser, program);
@@ -110,6 +119,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     request.copyTo = parser.value(to);
     request.replace = parser.isSet(replace);
     request.setupServer = parser.isSet(setupServer);
+    request.upgradeDatabase = parser.isSet(upgradeDatabase);
     parsed.request = request;
     return parsed;
 }

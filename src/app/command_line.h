@@ -15,6 +15,8 @@ struct CommandLine {
     QString copyTo;
     bool replace = false;
     bool setupServer = false; // --setup-server: set up a server-enforced marketplace and quit
+    // --upgrade-database: build what an older database lacks, report and quit
+    bool upgradeDatabase = false;
 };
 
 // The outcome of reading the command line: either the request to carry out, or a

@@ -1,7 +1,9 @@
 #include "app/command_line.h"
 #include "app/form_main.h"
+#include "app/index_build_window.h"
 #include "app/server_setup_command.h"
 #include "app/startup_probe.h"
+#include "app/upgrade_database_command.h"
 #include "catalogue/drug_catalogue.h"
 #include "data/gateway.h"
 #include "session/app_look.h"
@@ -9,6 +11,7 @@
 #include "transfer/database_copy.h"
 #include "util/dialogs.h"
 #include "util/log_file.h"
+#include "util/private_files.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +26,9 @@ QStringList Arguments(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything is written: the settings, the database and the exports hold
+    // what only their owner may read.
+    MakeNewFilesPrivate();
     QCoreApplication::setApplicationName(QStringLiteral("Rukna"));
     QCoreApplication::setApplicationVersion(QStringLiteral(RUKNA_VERSION));
     // Read before the application object exists: --help, --version and mistakes
@@ -42,6 +48,8 @@ int main(int argc, char* argv[]) {
     // The server's set-up runs without a window, on a machine without a display too.
     if (request.setupServer)
         return RunServerSetupCommand(argc, argv);
+    if (request.upgradeDatabase)
+        return RunUpgradeDatabaseCommand(argc, argv);
 
     QApplication app(argc, argv);
     // The launcher's name, so that desktops show the window under its icon.
@@ -52,6 +60,8 @@ int main(int argc, char* argv[]) {
         ShowMessage(*problem, MessageIcon::Critical);
         return 1;
     }
+    // An older database gets its indexes behind a progress window, the first time.
+    SetIndexBuilder(BuildIndexesWithProgress);
     InstallGateway(std::make_unique<Gateway>(Settings().connection));
     const QString catalogue = Settings().catalogueFile;
     if (!catalogue.isEmpty() && !LoadDrugCatalogue(catalogue)) {

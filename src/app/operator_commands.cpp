@@ -23,6 +23,10 @@ bool CodeMatches(const InputAnswer& answer, const QString& code) {
 }
 
 bool AskOperatorCode(const QString& prompt, const QString& code) {
+    if (code.isEmpty()) {
+        ShowMessage(kCodeNotSetMessage, MessageIcon::Exclamation);
+        return false;
+    }
     return CodeMatches(AskInput(prompt), code);
 }
 

@@ -10,7 +10,7 @@ class QWidget;
 
 // The operator's commands of the main window. The three maintenance commands ask for
 // their code from the settings; a wrong code, an empty answer or Cancel ends them
-// silently.
+// silently. A command whose code is not set says so and asks nothing.
 
 // Drops and re-creates the four tables, stopping at the first that fails.
 void ResetDatabase();

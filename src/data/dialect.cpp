@@ -59,6 +59,11 @@ QString Dialect::createIndexIfMissing(const QString& name, const QString& table,
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns);
 }
 
+QString Dialect::indexLookup(const QString& name) const {
+    return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+        .arg(name);
+}
+
 namespace {
 
 class SqliteDialect final : public Dialect {
@@ -109,6 +114,9 @@ public:
                     "(rukna_fold(drugname)) FROM duzozedoopera; ALTER STATISTICS "
                     "st_offers_folded_name SET STATISTICS 1000; END IF; END $do$")};
     }
+    QString indexLookup(const QString& name) const override {
+        return QStringLiteral("SELECT 1 WHERE to_regclass('%1') IS NOT NULL").arg(name);
+    }
     QString ddl(const QString& tsql) const override {
         static const QRegularExpression nvarchar(QStringLiteral("\\bnvarchar\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -149,6 +157,9 @@ public:
         return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = '%1') "
                               "CREATE INDEX %1 ON %2 (%3)")
             .arg(name, table, columns);
+    }
+    QString indexLookup(const QString& name) const override {
+        return QStringLiteral("SELECT 1 FROM sys.indexes WHERE name = '%1'").arg(name);
     }
 };
 

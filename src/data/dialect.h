@@ -40,6 +40,8 @@ public:
     // Creates an index unless one of that name exists.
     virtual QString createIndexIfMissing(const QString& name, const QString& table,
                                          const QString& columns) const;
+    // A query that gives one row when an index of that name exists, none otherwise.
+    virtual QString indexLookup(const QString& name) const;
 };
 
 std::unique_ptr<Dialect> MakeDialect(Backend backend);

@@ -66,26 +66,49 @@ const TableDefinition& SurplusTable() {
     return table;
 }
 
+const std::vector<IndexDefinition>& SchemaIndexes() {
+    static const std::vector<IndexDefinition> indexes{
+        {QStringLiteral("ix_accounts_storeid"), QStringLiteral("duzozedomydata"),
+         QStringLiteral("storeid")},
+        {QStringLiteral("ix_offers_store_drug"), QStringLiteral("duzozedoopera"),
+         QStringLiteral("storeid, drugname")},
+        {QStringLiteral("ix_offers_governorate_drug"), QStringLiteral("duzozedoopera"),
+         QStringLiteral("mohafaza, drugname")},
+        // The discount search walks a governorate's offers by discount and stops at the
+        // fiftieth match; the name in the index lets it test the pattern without the row.
+        {QStringLiteral("ix_offers_governorate_discount"), QStringLiteral("duzozedoopera"),
+         QStringLiteral("mohafaza, diskout, drugname")},
+        {QStringLiteral("ix_orders_seller_drug"), QStringLiteral("duzozedobuy"),
+         QStringLiteral("storeidm, drugname")},
+        {QStringLiteral("ix_orders_buyer"), QStringLiteral("duzozedobuy"),
+         QStringLiteral("storeid")},
+        {QStringLiteral("ix_surplus_governorate"), QStringLiteral("duzozedorawakid"),
+         QStringLiteral("mohafaza")},
+    };
+    return indexes;
+}
+
+std::vector<IndexDefinition> MissingIndexes(Gateway& gateway) {
+    std::vector<IndexDefinition> missing;
+    for (const IndexDefinition& index : SchemaIndexes()) {
+        QSqlQuery query(gateway.database());
+        // An index that cannot be looked up is counted missing: creating it is harmless.
+        if (gateway.run(query, gateway.dialect().indexLookup(index.name), {}) || !query.next())
+            missing.push_back(index);
+    }
+    return missing;
+}
+
+std::optional<QString> CreateIndex(Gateway& gateway, const IndexDefinition& index) {
+    QSqlQuery query(gateway.database());
+    auto error = gateway.run(
+        query, gateway.dialect().createIndexIfMissing(index.name, index.table, index.columns), {});
+    if (error)
+        qCWarning(lcDb).noquote() << "cannot create index" << index.name << ":" << *error;
+    return error;
+}
+
 namespace {
-
-struct IndexDefinition {
-    const char* name;
-    const char* table;
-    const char* columns;
-};
-
-// Indexes that serve the screens' filters and change no result.
-constexpr IndexDefinition kIndexes[] = {
-    {"ix_accounts_storeid", "duzozedomydata", "storeid"},
-    {"ix_offers_store_drug", "duzozedoopera", "storeid, drugname"},
-    {"ix_offers_governorate_drug", "duzozedoopera", "mohafaza, drugname"},
-    // The discount search walks a governorate's offers by discount and stops at the
-    // fiftieth match; the name in the index lets it test the pattern without the row.
-    {"ix_offers_governorate_discount", "duzozedoopera", "mohafaza, diskout, drugname"},
-    {"ix_orders_seller_drug", "duzozedobuy", "storeidm, drugname"},
-    {"ix_orders_buyer", "duzozedobuy", "storeid"},
-    {"ix_surplus_governorate", "duzozedorawakid", "mohafaza"},
-};
 
 bool HasTable(Gateway& gateway, const QString& name) {
     const QStringList tables = gateway.database().tables();
@@ -103,28 +126,44 @@ std::optional<QString> RunStatements(Gateway& gateway, const TableDefinition& ta
     return std::nullopt;
 }
 
-void EnsureIndexes(Gateway& gateway) {
-    for (const IndexDefinition& index : kIndexes) {
-        QSqlQuery query(gateway.database());
-        // A failure here (a race with another client, a missing right) costs speed only.
-        if (const auto error =
-                gateway.run(query,
-                            gateway.dialect().createIndexIfMissing(QLatin1String(index.name),
-                                                                   QLatin1String(index.table),
-                                                                   QLatin1String(index.columns)),
-                            {}))
-            qCWarning(lcDb).noquote() << "cannot create index" << index.name << ":" << *error;
+// The indexes of one table, created on the spot: the table was just made, empty.
+void IndexNewTable(Gateway& gateway, const QString& table) {
+    for (const IndexDefinition& index : SchemaIndexes()) {
+        if (index.table == table)
+            CreateIndex(gateway, index); // a failure costs speed only
     }
+}
+
+// The server's search folding and the index of the folded offer names, where the
+// server keeps them; each statement checks for itself, and a failure costs speed only.
+void SetUpSearchFolding(Gateway& gateway) {
     for (const QString& statement : gateway.dialect().searchFoldingSetup()) {
         QSqlQuery query(gateway.database());
         gateway.run(query, statement, {});
     }
 }
 
+void BuildOnTheSameConnection(Gateway& gateway, const std::vector<IndexDefinition>& missing) {
+    for (const IndexDefinition& index : missing)
+        CreateIndex(gateway, index);
+}
+
+IndexBuilder& CurrentIndexBuilder() {
+    static IndexBuilder builder = BuildOnTheSameConnection;
+    return builder;
+}
+
 const TableDefinition* const kTables[] = {&AccountTable(), &OfferTable(), &OrderTable(),
                                           &SurplusTable()};
 
 } // namespace
+
+void SetIndexBuilder(IndexBuilder builder) {
+    if (builder)
+        CurrentIndexBuilder() = std::move(builder);
+    else
+        CurrentIndexBuilder() = BuildOnTheSameConnection;
+}
 
 std::optional<QString> EnsureSchema(Gateway& gateway) {
     for (const TableDefinition* table : kTables) {
@@ -134,6 +173,7 @@ std::optional<QString> EnsureSchema(Gateway& gateway) {
         // Another client may have created it at the same moment.
         if (error && !HasTable(gateway, table->name))
             return error;
+        IndexNewTable(gateway, table->name);
     }
     const QString accounts = AccountTable().name;
     if (gateway.database().record(accounts).indexOf(QStringLiteral("passhash")) < 0) {
@@ -143,7 +183,9 @@ std::optional<QString> EnsureSchema(Gateway& gateway) {
         if (error && gateway.database().record(accounts).indexOf(QStringLiteral("passhash")) < 0)
             return error;
     }
-    EnsureIndexes(gateway);
+    if (const auto missing = MissingIndexes(gateway); !missing.empty())
+        CurrentIndexBuilder()(gateway, missing);
+    SetUpSearchFolding(gateway);
     return std::nullopt;
 }
 
@@ -155,7 +197,8 @@ std::optional<QString> Recreate(const TableDefinition& table, const QString& mes
     DropTable(table.name);
     if (auto error = RunStatements(gateway, table))
         return error;
-    EnsureIndexes(gateway);
+    IndexNewTable(gateway, table.name);
+    SetUpSearchFolding(gateway);
     if (!message.isEmpty())
         ShowMessage(message);
     return std::nullopt;

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class Gateway;
 
@@ -18,8 +20,31 @@ const TableDefinition& OfferTable();
 const TableDefinition& OrderTable();
 const TableDefinition& SurplusTable();
 
-// Creates the tables that are missing, adds the password-hash column to an account
-// table made by an older client, and adds the indexes, touching no row.
+// An index that serves the screens' filters and changes no result.
+struct IndexDefinition {
+    QString name;
+    QString table;
+    QString columns;
+};
+
+// Every index of the schema.
+const std::vector<IndexDefinition>& SchemaIndexes();
+// The indexes the database lacks, in the order of SchemaIndexes().
+std::vector<IndexDefinition> MissingIndexes(Gateway& gateway);
+// Creates the index unless it exists; the error description when it could not.
+std::optional<QString> CreateIndex(Gateway& gateway, const IndexDefinition& index);
+
+// Builds the indexes that an older database lacks (its tables may be large). The
+// default creates them on the gateway's own connection and lets a failure pass (an
+// index costs speed only); the program shows a progress window instead.
+using IndexBuilder =
+    std::function<void(Gateway& gateway, const std::vector<IndexDefinition>& missing)>;
+// An empty builder restores the default.
+void SetIndexBuilder(IndexBuilder builder);
+
+// Creates the tables that are missing (with their indexes), adds the password-hash
+// column to an account table made by an older client, and has the index builder add
+// the indexes that existing tables lack, touching no row.
 // The error description when it could not.
 std::optional<QString> EnsureSchema(Gateway& gateway);
 

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 AppSettings& Settings() {
     static AppSettings settings;
@@ -52,15 +52,6 @@ QString LogFilePath() {
 
 namespace {
 
-QString RandomDigits(int count) {
-    QString digits;
-    // The first digit is never 0, so that the code keeps its length as a number.
-    digits += QChar(u'1' + QRandomGenerator::system()->bounded(9));
-    while (digits.size() < count)
-        digits += QChar(u'0' + QRandomGenerator::system()->bounded(10));
-    return digits;
-}
-
 QString DefaultSqlitePath() {
     return DataFolder() + QStringLiteral("/rukna.sqlite");
 }
@@ -84,10 +75,11 @@ void WriteDefaults(QSettings& file) {
     file.setValue(QStringLiteral("database/sslmode"), QStringLiteral("prefer"));
     file.setValue(QStringLiteral("database/sslrootcert"), QString());
     file.setValue(QStringLiteral("database/encrypt"), QString());
-    file.setValue(QStringLiteral("operator/reset_code"), RandomDigits(9));
-    file.setValue(QStringLiteral("operator/clear_code"), RandomDigits(9));
-    file.setValue(QStringLiteral("operator/all_orders_code"), RandomDigits(7));
-    file.setValue(QStringLiteral("operator/board_code"), RandomDigits(7));
+    // No copy comes with working operator codes: the operator sets them.
+    file.setValue(QStringLiteral("operator/reset_code"), QString());
+    file.setValue(QStringLiteral("operator/clear_code"), QString());
+    file.setValue(QStringLiteral("operator/all_orders_code"), QString());
+    file.setValue(QStringLiteral("operator/board_code"), QString());
     file.setValue(QStringLiteral("operator/account"), QString());
     file.setValue(QStringLiteral("operator/download_page"), QString());
     file.setValue(QStringLiteral("catalogue/file"), QString());
@@ -115,6 +107,22 @@ bool LooksLikeIniFile(const QString& path) {
 QString BadSetting(const QString& key, const QString& path) {
     return QStringLiteral("الاعداد %1 في الملف %2 غير صحيح")
         .arg(key, QDir::toNativeSeparators(path));
+}
+
+// Reads an operator code: empty, or exactly `digits` digits without a leading zero
+// (the code is compared as a number, so a leading zero would shorten it).
+std::optional<QString> ReadCode(const QSettings& file, const QString& key, int digits,
+                                const QString& path, QString& code) {
+    code = file.value(key).toString().trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    const bool wellFormed =
+        code.size() == digits && code.front() != u'0' &&
+        std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (wellFormed)
+        return std::nullopt;
+    return BadSetting(key, path) +
+           QStringLiteral(": %1 ارقام لا تبدأ بصفر، او فارغ فيتعطل الامر").arg(digits);
 }
 
 } // namespace
@@ -200,10 +208,21 @@ std::optional<QString> ReadSettingsFile(const QString& path, const QString& pass
         return BadSetting(QStringLiteral("database/odbc_connection"), path);
 
     OperatorSettings& o = settings.operators;
-    o.resetCode = file.value(QStringLiteral("operator/reset_code")).toString().trimmed();
-    o.clearCode = file.value(QStringLiteral("operator/clear_code")).toString().trimmed();
-    o.allOrdersCode = file.value(QStringLiteral("operator/all_orders_code")).toString().trimmed();
-    o.boardCode = file.value(QStringLiteral("operator/board_code")).toString().trimmed();
+    const struct {
+        const char* key;
+        QString* code;
+        int digits;
+    } codes[] = {{"operator/reset_code", &o.resetCode, 9},
+                 {"operator/clear_code", &o.clearCode, 9},
+                 {"operator/all_orders_code", &o.allOrdersCode, 7},
+                 {"operator/board_code", &o.boardCode, 9}};
+    for (const auto& [key, code, digits] : codes) {
+        if (auto problem = ReadCode(file, QLatin1String(key), digits, path, *code))
+            return problem;
+    }
+    if (!o.clearCode.isEmpty() && o.clearCode == o.resetCode)
+        return BadSetting(QStringLiteral("operator/clear_code"), path) +
+               QStringLiteral(": يجب ان يختلف عن reset_code");
     o.account = file.value(QStringLiteral("operator/account")).toString().trimmed();
     o.downloadPage = file.value(QStringLiteral("operator/download_page")).toString().trimmed();
     settings.catalogueFile = file.value(QStringLiteral("catalogue/file")).toString();

@@ -5,7 +5,9 @@
 #include <QString>
 #include <optional>
 
-// The operator's codes and account, and the page of the latest version.
+// The operator's codes and account, and the page of the latest version. A code is
+// empty (its command is off) or a number of exactly its length: 9 digits, the
+// all-orders code 7.
 struct OperatorSettings {
     QString resetCode;     // re-creates the tables
     QString clearCode;     // clears the trade tables
@@ -14,6 +16,10 @@ struct OperatorSettings {
     QString account;       // the operator's user number; empty: no operator
     QString downloadPage;
 };
+
+// What a code-protected command says, instead of asking, when its code is not set.
+inline const QString kCodeNotSetMessage =
+    QStringLiteral("هذا الامر معطل: لم يحدد رمزه في ملف الاعدادات");
 
 struct AppSettings {
     ConnectionSettings connection;
@@ -37,8 +43,8 @@ QString DataFolder();
 QString LogFilePath();
 
 // Reads the settings file into Settings(), writing it with the defaults first when
-// it does not exist (readable by its owner only). RUKNA_DB_PASSWORD, when set,
-// gives the database password. The message naming the broken setting, if any.
+// it does not exist (readable by its owner only; no operator code is set). RUKNA_DB_PASSWORD, when
+// set, gives the database password. The message naming the broken setting, if any.
 std::optional<QString> LoadSettings();
 
 // Reads a settings file of that form (a missing one is an error) into settings; the

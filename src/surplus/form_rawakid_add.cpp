@@ -25,7 +25,7 @@ SurplusPostingDialog::SurplusPostingDialog(QWidget* parent) : QDialog(parent) {
     expiry_ = new QComboBox(this);
     expiry_->setObjectName(QStringLiteral("CCCEXPIRE"));
     expiry_->setEditable(false);
-    expiry_->addItems(ExpiryEntries());
+    expiry_->addItems(ExpiryEntries(Now().date()));
     expiry_->setCurrentIndex(-1);
     expiry_->setMaxVisibleItems(12);
     textQuant_ = new QLineEdit(this);

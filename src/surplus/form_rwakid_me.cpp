@@ -222,6 +222,10 @@ void SurplusBoard::deleteOwn() {
 void SurplusBoard::deleteAsAdministrator() {
     if (ReadNumber(postingsGrid_->TextMatrix(selectedRow_, kNumberColumn)) == 0)
         return;
+    if (Settings().operators.boardCode.isEmpty()) {
+        ShowMessage(kCodeNotSetMessage, MessageIcon::Exclamation);
+        return;
+    }
     const InputAnswer answer = AskInput(QStringLiteral("Input Admin password"));
     if (!answer.given() || !IsBoardCode(answer.text, Settings().operators.boardCode)) {
         ShowMessage(QStringLiteral("Rong PassWord"));

@@ -16,12 +16,13 @@ bool IsPositive(double value) {
 
 } // namespace
 
-QStringList ExpiryEntries() {
+QStringList ExpiryEntries(const QDate& today) {
     QStringList entries;
-    entries.reserve(108);
-    for (int year = 18; year <= 26; ++year) {
+    for (int year = today.year() - 1; year <= today.year() + 5; ++year) {
         for (int month = 1; month <= 12; ++month)
-            entries.append(QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')));
+            entries.append(QStringLiteral("%1%2")
+                               .arg(year % 100, 2, 10, QLatin1Char('0'))
+                               .arg(month, 2, 10, QLatin1Char('0')));
     }
     return entries;
 }

@@ -26,8 +26,9 @@ enum class PostOutcome {
 // The widest drug name the surplus table holds.
 inline constexpr int kSurplusDrugNameWidth = 70;
 
-// The expiry months a posting may carry, "1801" to "2612" in ascending order.
-QStringList ExpiryEntries();
+// The expiry months a posting may carry, as "YYMM" in ascending order: every month from
+// January of the year before today's to December five years after it.
+QStringList ExpiryEntries(const QDate& today);
 
 // Checks the draft (a drug name over 4 characters, then an expiry, a quantity and a
 // price above 0) and adds the posting under the member's account, dated by the clock.

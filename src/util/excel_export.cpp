@@ -157,7 +157,8 @@ bool ExportGridToExcel(const FlexGrid& grid, const QString& name, QString folder
     const QString path = dir.filePath(name + QStringLiteral(".xlsx"));
 
     // The workbook is written beside its final place and renamed over it at the end:
-    // the old file stays whole until the new one is complete.
+    // the old file stays whole until the new one is complete. It keeps the temporary
+    // file's mode: its owner's only.
     QTemporaryFile temporary(dir.filePath(QStringLiteral(".rukna-export-XXXXXX.xlsx")));
     if (!temporary.open())
         return false;
@@ -175,8 +176,6 @@ bool ExportGridToExcel(const FlexGrid& grid, const QString& name, QString folder
     if (workbook_close(workbook) != LXW_NO_ERROR || !written)
         return false;
 
-    QFile::setPermissions(temporary.fileName(), QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ReadGroup | QFile::ReadOther);
     std::error_code error;
     std::filesystem::rename(FileSystemPath(temporary.fileName()), FileSystemPath(path), error);
     return !error;

@@ -1,10 +1,17 @@
 #include "app/command_line.h"
+#include "data/gateway.h"
+#include "data/schema.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 // The program itself, run as a user would start it.
@@ -97,6 +104,66 @@ private slots:
         QVERIFY2(parsed.request && parsed.request->setupServer, qPrintable(parsed.text));
         QCOMPARE(parsed.request->configFile, QStringLiteral("owner.ini"));
         QVERIFY(!ParseCommandLine({QStringLiteral("rukna")}).request->setupServer);
+        const ParsedCommandLine upgrade =
+            ParseCommandLine({QStringLiteral("rukna"), QStringLiteral("--upgrade-database")});
+        QVERIFY2(upgrade.request && upgrade.request->upgradeDatabase, qPrintable(upgrade.text));
+        QVERIFY(!ParseCommandLine({QStringLiteral("rukna")}).request->upgradeDatabase);
+    }
+
+    // --upgrade-database builds what an older database lacks, once, and says what it did;
+    // an index it cannot build, or a settings file that is not there, ends it with 1.
+    void upgradeDatabase() {
+        QTemporaryDir home;
+        const QProcessEnvironment environment = Headless(home.path());
+        const auto olderDatabase = [&](const QString& name, const QString& clash) {
+            ConnectionSettings settings;
+            settings.backend = Backend::Sqlite;
+            settings.sqlitePath = home.filePath(name + QStringLiteral(".sqlite"));
+            {
+                Gateway maker(settings, QStringLiteral("maker"));
+                maker.open();
+                for (const IndexDefinition& index : SchemaIndexes())
+                    maker.execute(QStringLiteral("DROP INDEX ") + index.name);
+                if (!clash.isEmpty())
+                    maker.execute(QStringLiteral("CREATE TABLE %1 (x INT)").arg(clash));
+            }
+            const QString config = home.filePath(name + QStringLiteral(".ini"));
+            QFile file(config);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QStringLiteral("[database]\nbackend=sqlite\nsqlite_path=%1\n")
+                               .arg(settings.sqlitePath)
+                               .toUtf8());
+            return config;
+        };
+        const QStringList upgrade{QStringLiteral("--upgrade-database"), QStringLiteral("--config")};
+
+        const QString older = olderDatabase(QStringLiteral("older"), {});
+        const Run first = RunProgram(upgrade + QStringList{older}, environment);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+        QVERIFY2(first.out.contains(QStringLiteral("index ix_orders_seller_drug on duzozedobuy "
+                                                   "(storeidm, drugname): built in ")) &&
+                     first.out.contains(QStringLiteral("7 index(es) built, 0 already there, 0 "
+                                                       "failed")),
+                 qPrintable(first.out));
+        const Run second = RunProgram(upgrade + QStringList{older}, environment);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY2(second.out.contains(QStringLiteral("0 index(es) built, 7 already there")),
+                 qPrintable(second.out));
+
+        const QString refused =
+            olderDatabase(QStringLiteral("refused"), QStringLiteral("ix_orders_buyer"));
+        const Run failing = RunProgram(upgrade + QStringList{refused}, environment);
+        QCOMPARE(failing.exitCode, 1);
+        QVERIFY2(failing.out.contains(QStringLiteral("6 index(es) built, 0 already there, 1 "
+                                                     "failed")) &&
+                     failing.err.contains(QStringLiteral("ix_orders_buyer: ")),
+                 qPrintable(failing.out + failing.err));
+
+        const QString absent = home.filePath(QStringLiteral("typo.ini"));
+        const Run missing = RunProgram(upgrade + QStringList{absent}, environment);
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY(missing.err.contains(QStringLiteral("No settings file")));
+        QVERIFY(!QFileInfo::exists(absent));
     }
 
     // Each of these ends the program before any window: the text it prints and its code.
@@ -127,6 +194,9 @@ private slots:
         QTest::newRow("replace without a copy")
             << QStringList{QStringLiteral("--replace")} << 2 << true
             << QStringLiteral("go with '--copy-database'");
+        QTest::newRow("upgrade with a copy")
+            << QStringList{QStringLiteral("--upgrade-database"), QStringLiteral("--setup-server")}
+            << 2 << true << QStringLiteral("'--upgrade-database' goes alone");
         QTest::newRow("stray argument") << QStringList{QStringLiteral("file.ini")} << 2 << true
                                         << QStringLiteral("Unexpected argument 'file.ini'");
     }
@@ -181,6 +251,48 @@ private slots:
         QVERIFY(QFileInfo::exists(config));
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("config/Rukna/rukna.ini"))));
         QVERIFY(!QImage(picture).isNull());
+    }
+
+    // Started by a user whose files are readable by everybody (mask 022), the program
+    // creates its settings, its database and its pictures for their owner only.
+    void programFilesAreOwnerOnly() {
+#ifndef Q_OS_UNIX
+        QSKIP("the file-creation mask is Unix's");
+#else
+        const mode_t userMask = umask(022);
+        const auto restoreMask = qScopeGuard([userMask] { umask(userMask); });
+        QTemporaryDir home;
+        QProcessEnvironment environment = Headless(home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString config = home.filePath(QStringLiteral("desk.ini"));
+        const QString database = home.filePath(QStringLiteral("desk.sqlite"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("[database]\nbackend=sqlite\nsqlite_path=%1\n").arg(database).toUtf8());
+        file.close();
+        QVERIFY(QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner));
+        const QString picture = home.filePath(QStringLiteral("window.png"));
+        const QString firstConfig = home.filePath(QStringLiteral("config/Rukna/rukna.ini"));
+
+        // The database, the window's picture, and the settings written on a first start.
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("--upgrade-database"), QStringLiteral("--config"), config},
+              QStringList{QStringLiteral("--config"), config, QStringLiteral("--screenshot"),
+                          picture},
+              QStringList{QStringLiteral("--screenshot"),
+                          home.filePath(QStringLiteral("window2.png"))}}) {
+            const Run run = RunProgram(arguments, environment);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+        for (const QString& created : {database, picture, firstConfig}) {
+            QVERIFY2(QFileInfo::exists(created), qPrintable(created));
+            const auto others =
+                QFile::permissions(created) &
+                (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+            QVERIFY2(others == QFile::Permissions(), qPrintable(created));
+        }
+#endif
     }
 };
 

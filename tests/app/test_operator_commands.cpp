@@ -72,8 +72,6 @@ private slots:
         QTest::newRow("another number") << kClearCode << QStringLiteral("902817365") << false;
         QTest::newRow("the reset code") << kClearCode << kResetCode << false;
         QTest::newRow("empty answer") << kClearCode << QString() << false;
-        QTest::newRow("unset code, empty answer") << QString() << QString() << false;
-        QTest::newRow("unset code, zero") << QString() << QStringLiteral("0") << false;
         QTest::newRow("code equal to the cancel number")
             << QStringLiteral("16711935") << QStringLiteral("16711935") << false;
     }
@@ -89,6 +87,36 @@ private slots:
         QCOMPARE(dialogs.modals, QStringList{QStringLiteral("FFFIB")});
         QCOMPARE(dialogs.questions.size(), matches ? 1 : 0);
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // A command whose code is not set says so and asks for nothing.
+    void unsetCodeTurnsTheCommandOff_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("Function RST 50") << 0;
+        QTest::newRow("Function DEL7") << 1;
+        QTest::newRow("Function AllX") << 2;
+    }
+    void unsetCodeTurnsTheCommandOff() {
+        QFETCH(int, command);
+        OperatorSettings& o = Settings().operators;
+        QString* const codes[] = {&o.resetCode, &o.clearCode, &o.allOrdersCode};
+        codes[command]->clear();
+        ScriptedDialogs dialogs;
+        dialogs.answerInput(QString());
+        dialogs.answerYesNo(false);
+        switch (command) {
+        case 0:
+            ResetDatabase();
+            break;
+        case 1:
+            ClearTrade();
+            break;
+        default:
+            AllOrdersCommand(nullptr);
+        }
+        QCOMPARE(dialogs.modals, QStringList());
+        QCOMPARE(dialogs.messages, QStringList{kCodeNotSetMessage});
+        QVERIFY(dialogs.questions.isEmpty());
     }
 
     // Cancel, or closing the dialog from its frame right after the right code was

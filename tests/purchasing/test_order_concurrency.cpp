@@ -31,7 +31,11 @@ private slots:
         std::vector<std::thread> threads;
         for (int i = 0; i < kPharmacies; ++i) {
             threads.emplace_back([&, i] {
-                Gateway gateway(db.settings(), QStringLiteral("pharmacy%1").arg(i));
+                // SQLite's writers queue behind one another: however slowly a loaded
+                // machine serves them, none gives up waiting.
+                ConnectionSettings settings = db.settings();
+                settings.busyTimeoutMilliseconds = 120000;
+                Gateway gateway(settings, QStringLiteral("pharmacy%1").arg(i));
                 gateway.setErrorSink([&](const QString& error) {
                     const QMutexLocker locker(&errorsLock);
                     errors.append(error);

@@ -186,8 +186,29 @@ void RunPharmacy(const Options& options, ScriptedDialogs& dialogs, Gateway& chec
     }
 }
 
-// Republishes its offers unchanged in turn and prepares one pharmacy's new lines each time.
-void RunWarehouse(const Options& options, ScriptedDialogs& dialogs, double stock, Tally& tally) {
+// Prepares the new lines of one of the pharmacies that ordered from the warehouse;
+// false when that failed.
+bool PrepareOnePharmacy(const Options& options, const Answers& preparing, int turn, Tally& tally) {
+    const auto pharmacies = ReadPharmacyOrders(options.account, PharmacyView::NewOrders);
+    if (!pharmacies)
+        return false;
+    if (pharmacies->empty())
+        return true;
+    const PharmacyOrders& pharmacy = (*pharmacies)[static_cast<size_t>(turn) % pharmacies->size()];
+    const bool prepared = PreparePharmacy(options.account, pharmacy.storeid, TimeStamp(Now()));
+    if (prepared != preparing.shown().isEmpty())
+        tally.mismatch(QStringLiteral("preparing %1 answered %2 with %3 messages")
+                           .arg(pharmacy.storeid)
+                           .arg(prepared)
+                           .arg(preparing.shown().size()));
+    return prepared;
+}
+
+// Republishes its offers unchanged in turn and prepares one pharmacy's new lines each
+// time; then, should the pharmacies have been slower than this desk, goes on preparing
+// until the server holds a prepared line of the warehouse.
+void RunWarehouse(const Options& options, ScriptedDialogs& dialogs, Gateway& checker, double stock,
+                  Tally& tally) {
     LogIn(options, 2);
     std::vector<ScaleOffer> own;
     for (const ScaleOffer& offer : Offers()) {
@@ -207,22 +228,19 @@ void RunWarehouse(const Options& options, ScriptedDialogs& dialogs, double stock
                                .arg(publishing.shown().size()));
         tally.add(published ? QStringLiteral("published") : QStringLiteral("failed"));
 
-        const Answers preparing(dialogs);
-        const auto pharmacies = ReadPharmacyOrders(options.account, PharmacyView::NewOrders);
-        bool prepareFailed = !pharmacies;
-        if (pharmacies && !pharmacies->empty()) {
-            const PharmacyOrders& pharmacy = (*pharmacies)[k % pharmacies->size()];
-            const bool prepared =
-                PreparePharmacy(options.account, pharmacy.storeid, TimeStamp(Now()));
-            if (prepared != preparing.shown().isEmpty())
-                tally.mismatch(QStringLiteral("preparing %1 answered %2 with %3 messages")
-                                   .arg(pharmacy.storeid)
-                                   .arg(prepared)
-                                   .arg(preparing.shown().size()));
-            prepareFailed = !prepared;
-        }
-        tally.add(prepareFailed ? QStringLiteral("failed") : QStringLiteral("prepared"));
-        Pause(options, !published || prepareFailed);
+        const bool prepared = PrepareOnePharmacy(options, Answers(dialogs), k, tally);
+        tally.add(prepared ? QStringLiteral("prepared") : QStringLiteral("failed"));
+        Pause(options, !published || !prepared);
+    }
+    const QString preparedLines =
+        QStringLiteral("SELECT COUNT(*) FROM duzozedobuy WHERE storeidm = ? AND ") +
+        checker.dialect().length(QStringLiteral("COALESCE(oknumber, '0')")) +
+        QStringLiteral(" > 2");
+    for (int k = options.count; CountOnServer(checker, preparedLines, {options.account}) == 0;
+         ++k) {
+        const bool prepared = PrepareOnePharmacy(options, Answers(dialogs), k, tally);
+        tally.add(prepared ? QStringLiteral("prepared") : QStringLiteral("failed"));
+        QThread::msleep(20);
     }
 }
 
@@ -328,7 +346,8 @@ int main(int argc, char* argv[]) {
     options.settings.port = parser.value(port).toInt();
     options.settings.database = parser.value(database);
     options.settings.user = QStringLiteral("postgres");
-    options.settings.connectTimeoutSeconds = 2;
+    // Thirty clients connect at once: a loaded machine may be slow to answer them all.
+    options.settings.connectTimeoutSeconds = 60;
 
     // The program's connection reports through the message boxes, which the script records.
     ScriptedDialogs dialogs;
@@ -340,7 +359,7 @@ int main(int argc, char* argv[]) {
     if (options.role == QLatin1String("pharmacy"))
         RunPharmacy(options, dialogs, checker, tally);
     else if (options.role == QLatin1String("warehouse"))
-        RunWarehouse(options, dialogs, parser.value(stock).toDouble(), tally);
+        RunWarehouse(options, dialogs, checker, parser.value(stock).toDouble(), tally);
     else if (options.role == QLatin1String("member"))
         RunMember(options, dialogs, checker, tally);
     else

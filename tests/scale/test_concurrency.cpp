@@ -16,8 +16,12 @@ constexpr int kOrdersEach = 200;
 constexpr int kWarehouseProcesses = 2; // per warehouse: two desks of the same warehouse
 constexpr int kMembers = 8;
 constexpr int kReservationsEach = 30;
-// Scarce: the pharmacies ask for about ten times what the offers hold.
-constexpr double kStock = 150;
+// Scarce whatever the timing: every pharmacy orders every offer, at least one unit each
+// time, and its last order of an offer stays reserved on it whether or not a warehouse
+// prepared it. So the last orders alone ask more than an offer holds, and some orders
+// must be refused however the processes happen to run.
+constexpr int kStock = kPharmacies - 1;
+static_assert(kOrdersEach >= 6, "each pharmacy orders each of the six offers");
 
 QStringList Warehouses() {
     QStringList warehouses;
@@ -73,7 +77,8 @@ private slots:
                        {QStringLiteral("--count"), QString::number(kReservationsEach),
                         QStringLiteral("--seed"), QString::number(i)});
         }
-        const std::vector<WorkerResult> results = runs.finish(150000);
+        // A deadline for a hung worker only, far beyond any run on a loaded machine.
+        const std::vector<WorkerResult> results = runs.finish(270000);
         const qint64 elapsed = timer.elapsed();
         VerifyWorkersClean(results);
 
@@ -96,7 +101,7 @@ private slots:
         QCOMPARE(total("pharmacy", "placed") + total("pharmacy", "refused"),
                  kPharmacies * kOrdersEach);
         QVERIFY(total("pharmacy", "placed") > 0);
-        QVERIFY(total("pharmacy", "refused") > 0); // the stock did run short
+        QVERIFY(total("pharmacy", "refused") > 0); // the stock cannot cover every order
         QCOMPARE(total("pharmacy", "messages"), total("pharmacy", "refused"));
         QCOMPARE(total("warehouse", "published"),
                  kOrdersEach * kWarehouseProcesses * static_cast<int>(Warehouses().size()));
@@ -110,7 +115,7 @@ private slots:
             QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedoopera WHERE storeid = ? "
                                               "AND drugname = ?"),
                                {offer.warehouse, offer.drug}),
-                     QStringList{QStringLiteral("150")});
+                     QStringList{QString::number(kStock)});
             const double reserved =
                 db.value(QStringLiteral("SELECT COALESCE(SUM(quant), 0) FROM duzozedobuy WHERE "
                                         "storeidm = ? AND drugname = ?"),

@@ -482,7 +482,7 @@ private slots:
                                    {QStringLiteral("price"), NumberCell(price)},
                                    {QStringLiteral("storeid"), kMember},
                                    {QStringLiteral("storename"), QStringLiteral("صيدلية الراكد")},
-                                   {QStringLiteral("expire"), QStringLiteral("1801")},
+                                   {QStringLiteral("expire"), QStringLiteral("2301")},
                                    {QStringLiteral("mohafaza"), kCairo}}));
                     if (!posted.contains(name))
                         posted << name;

@@ -9,9 +9,23 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
+
+// Only for a client that hangs: the waits below end on what they wait for, however
+// slowly a loaded machine gets there.
+constexpr int kHangMs = 120000;
+
+// Whether a session of this database waits for a lock; nullopt when the query failed.
+std::optional<bool> SomeoneWaitsForALock(Transaction& tx) {
+    auto waiting = tx.select(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                            "current_database() AND wait_event_type = 'Lock'"));
+    if (!waiting || !waiting->next())
+        return std::nullopt;
+    return waiting->value(0).toInt() > 0;
+}
 
 const QString kDrug = QStringLiteral("اوجمنتين 1 جم اقراص");
 
@@ -28,14 +42,12 @@ public:
                   if (!work(tx))
                       return false;
                   ready_ = true;
-                  const QDeadlineTimer deadline(20000);
+                  const QDeadlineTimer deadline(kHangMs);
                   while (!deadline.hasExpired()) {
-                      auto waiting = tx.select(
-                          QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                         "current_database() AND wait_event_type = 'Lock'"));
-                      if (!waiting || !waiting->next())
+                      const std::optional<bool> waiting = SomeoneWaitsForALock(tx);
+                      if (!waiting)
                           return false;
-                      if (waiting->value(0).toInt() > 0)
+                      if (*waiting)
                           return true;
                       QThread::msleep(20);
                   }
@@ -101,7 +113,9 @@ class TestStoreRaces : public QObject {
     Q_OBJECT
 private slots:
     // A client opens its connection while another client's write is open: it does not
-    // wait for that write to end (nor hold up the writers behind it).
+    // wait for that write to end (nor hold up the writers behind it). The write stays
+    // open until the client has its connection, or gives up as soon as the client waits
+    // for one of its locks.
     void openingDoesNotWaitForAWrite() {
         POSTGRES_DATABASE(db);
         std::atomic<bool> writing = false;
@@ -113,9 +127,12 @@ private slots:
                 if (!tx.execute(QStringLiteral("DELETE FROM duzozedobuy")))
                     return false;
                 writing = true;
-                const QDeadlineTimer deadline(10000);
-                while (!opened && !deadline.hasExpired())
+                const QDeadlineTimer deadline(kHangMs);
+                while (!opened && !deadline.hasExpired()) {
+                    if (SomeoneWaitsForALock(tx) != std::optional<bool>(false))
+                        return false;
                     QThread::msleep(10);
+                }
                 return opened.load();
             });
             writing = true;

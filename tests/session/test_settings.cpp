@@ -19,10 +19,11 @@ private slots:
         QCOMPARE(Settings().connection.backend, Backend::Sqlite);
         QVERIFY(!Settings().connection.sqlitePath.isEmpty());
         QCOMPARE(Settings().connection.sslMode, QStringLiteral("prefer"));
-        QCOMPARE(Settings().operators.resetCode.size(), 9);
-        QCOMPARE(Settings().operators.clearCode.size(), 9);
-        QCOMPARE(Settings().operators.allOrdersCode.size(), 7);
-        QVERIFY(Settings().operators.account.isEmpty());
+        // No operator code is written: every code-protected command starts off.
+        const OperatorSettings& o = Settings().operators;
+        QCOMPARE((QStringList{o.resetCode, o.clearCode, o.allOrdersCode, o.boardCode}),
+                 QStringList(4, QString()));
+        QVERIFY(o.account.isEmpty());
         qunsetenv("RUKNA_CONFIG");
     }
 
@@ -61,6 +62,25 @@ private slots:
         QTest::newRow("strict with FreeTDS")
             << QByteArray("[database]\nodbc_driver=FreeTDS\nencrypt=strict\n")
             << QStringLiteral("FreeTDS: no, yes");
+        QTest::newRow("reset code of 7 digits (the old board length)")
+            << QByteArray("[operator]\nreset_code=1234567\n")
+            << QStringLiteral("operator/reset_code");
+        QTest::newRow("board code of 7 digits") << QByteArray("[operator]\nboard_code=9000004\n")
+                                                << QStringLiteral("operator/board_code");
+        QTest::newRow("board code of 10 digits")
+            << QByteArray("[operator]\nboard_code=1234567890\n")
+            << QStringLiteral("operator/board_code");
+        QTest::newRow("all-orders code of 9 digits")
+            << QByteArray("[operator]\nall_orders_code=123456789\n")
+            << QStringLiteral("operator/all_orders_code");
+        QTest::newRow("code with a leading zero")
+            << QByteArray("[operator]\nclear_code=012345678\n")
+            << QStringLiteral("operator/clear_code");
+        QTest::newRow("code with a letter") << QByteArray("[operator]\nreset_code=12345678x\n")
+                                            << QStringLiteral("operator/reset_code");
+        QTest::newRow("clear code equal to the reset code")
+            << QByteArray("[operator]\nreset_code=123456789\nclear_code=123456789\n")
+            << QStringLiteral("operator/clear_code");
         QTest::newRow("not an ini file")
             << QByteArray("\x00\x01[[[\xff\xfe=\n", 9) << QStringLiteral("rukna.ini");
     }
@@ -78,6 +98,25 @@ private slots:
         QVERIFY(problem);
         QVERIFY2(problem->contains(named), qPrintable(*problem));
         qunsetenv("RUKNA_CONFIG");
+    }
+
+    // Codes of their documented length are read as set; an empty one leaves its
+    // command off.
+    void operatorCodesOfTheirLength() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rukna.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[operator]\nreset_code= 900000001 \nclear_code=900000002\n"
+                   "all_orders_code=9000003\nboard_code=\n");
+        file.close();
+        AppSettings settings;
+        QCOMPARE(ReadSettingsFile(path, QStringLiteral("RUKNA_NO_SUCH_VARIABLE"), settings),
+                 std::nullopt);
+        const OperatorSettings& o = settings.operators;
+        QCOMPARE((QStringList{o.resetCode, o.clearCode, o.allOrdersCode, o.boardCode}),
+                 (QStringList{QStringLiteral("900000001"), QStringLiteral("900000002"),
+                              QStringLiteral("9000003"), QString()}));
     }
 
     void encryptionSettingsAreRead() {

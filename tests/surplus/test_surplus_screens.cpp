@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -227,9 +228,10 @@ private slots:
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"2"_s);
         QVERIFY(Panel(board).isVisible());
 
+        // Without a code the administrator's delete is off, and says so.
         Settings().operators.boardCode.clear();
-        dialogs.answerInput(QString());
         ClickNamed(board, u"Command3"_s);
+        QCOMPARE(dialogs.messages.last(), kCodeNotSetMessage);
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"2"_s);
 
         Settings().operators.boardCode = kCode;
@@ -238,7 +240,7 @@ private slots:
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"0"_s);
         QVERIFY(Panel(board).isHidden());
         QCOMPARE(Grid(board).TextMatrix(1, 0), QString());
-        QCOMPARE(dialogs.modals, QStringList(6, u"FFFIB"_s));
+        QCOMPARE(dialogs.modals, QStringList(5, u"FFFIB"_s));
         QVERIFY(db.errors.isEmpty());
     }
 
@@ -250,7 +252,8 @@ private slots:
         SurplusPostingDialog window;
         QCOMPARE(window.windowTitle(), u"اضافة دواء راكد"_s);
         auto* expiry = window.findChild<QComboBox*>(u"CCCEXPIRE"_s);
-        QCOMPARE(expiry->count(), 108);
+        QCOMPARE(expiry->count(), 7 * 12); // 2024 to 2030
+        QCOMPARE(expiry->itemText(0), u"2401"_s);
         QCOMPARE(expiry->currentIndex(), -1);
         QVERIFY(!expiry->isEditable());
         const auto type = [&](const char* name, const QString& text) {
@@ -296,6 +299,8 @@ private slots:
     void postingFromTheBoard_data() { AddBackendRows(); }
     void postingFromTheBoard() {
         RUKNA_TEST_DATABASE(db);
+        SetClock([] { return QDateTime(QDate(2027, 1, 1), QTime(9, 0)); });
+        const auto realClock = qScopeGuard([] { SetClock({}); });
         ScriptedDialogs dialogs;
         dialogs.onModal(u"FormRawakidAdd"_s, [](QDialog& window) {
             window.findChild<QLineEdit*>(u"TextDrugName"_s)->setText(u"Zyrtec drops"_s);
@@ -310,7 +315,7 @@ private slots:
         FlexGrid& grid = Grid(board);
         QCOMPARE(grid.Rows(), 25);
         QCOMPARE(grid.TextMatrix(1, 0), u"Zyrtec drops"_s);
-        QCOMPARE(grid.TextMatrix(1, 1), u"1801"_s);
+        QCOMPARE(grid.TextMatrix(1, 1), u"2601"_s); // the first month of the list
         QCOMPARE(grid.TextMatrix(1, 6), u"1001"_s);
         QCOMPARE(grid.TextMatrix(1, 9), QString());
         grid.setRow(1);

@@ -58,16 +58,30 @@ Q_DECLARE_METATYPE(ReserveOutcome)
 class TestSurplusStore : public QObject {
     Q_OBJECT
 private slots:
-    void expiryEntriesRunFrom1801To2612() {
-        const QStringList entries = ExpiryEntries();
-        QCOMPARE(entries.size(), 108);
-        QCOMPARE(entries.first(), QStringLiteral("1801"));
-        QCOMPARE(entries.at(11), QStringLiteral("1812"));
-        QCOMPARE(entries.at(12), QStringLiteral("1901"));
-        QCOMPARE(entries.last(), QStringLiteral("2612"));
+    // From the year before today's to five years ahead, whatever today is.
+    void expiryEntriesFollowTheYear_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("autumn 2025") << QDate(2025, 11, 2) << u"2401"_s << u"3012"_s;
+        QTest::newRow("first day of 2027") << QDate(2027, 1, 1) << u"2601"_s << u"3212"_s;
+        QTest::newRow("last day of 2026") << QDate(2026, 12, 31) << u"2501"_s << u"3112"_s;
+        QTest::newRow("early in a decade") << QDate(2030, 6, 1) << u"2901"_s << u"3512"_s;
+    }
+    void expiryEntriesFollowTheYear() {
+        QFETCH(QDate, today);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const QStringList entries = ExpiryEntries(today);
+        QCOMPARE(entries.size(), 7 * 12);
+        QCOMPARE(entries.first(), first);
+        QCOMPARE(entries.at(11), first.left(2) + u"12"_s);
+        QCOMPARE(entries.at(12), QString::number(first.left(2).toInt() + 1) + u"01"_s);
+        QCOMPARE(entries.last(), last);
         QStringList sorted = entries;
         sorted.sort();
         QCOMPARE(entries, sorted);
+        QCOMPARE(sorted.removeDuplicates(), 0);
     }
 
     void posting_data() {

@@ -228,6 +228,10 @@ private slots:
         FlexGrid grid;
         FillGrid(grid, {{QStringLiteral("h")}, {QStringLiteral("first")}});
         QVERIFY(ExportGridToExcel(grid, QStringLiteral("AOX-24031510"), folder.path()));
+        // Whatever the process's file-creation mask, an export is its owner's only.
+        QCOMPARE(QFile::permissions(path) &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
         grid.setTextMatrix(1, 0, QStringLiteral("second"));
         QFile::setPermissions(path, QFile::ReadOwner); // a read-only file is replaced too
         QVERIFY(ExportGridToExcel(grid, QStringLiteral("AOX-24031510"), folder.path()));
