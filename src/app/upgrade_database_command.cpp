@@ -73,7 +73,8 @@ int RunUpgradeDatabaseCommand(int argc, char* argv[]) {
             << Qt::endl;
         return 1;
     }
-    const qsizetype present = static_cast<qsizetype>(SchemaIndexes().size()) - missingCount;
+    const qsizetype present =
+        static_cast<qsizetype>(DatabaseIndexes(gateway).size()) - missingCount;
     out << QStringLiteral("Tables and columns are up to date; %1 index(es) built, %2 already "
                           "there, %3 failed.")
                .arg(built)

@@ -30,6 +30,10 @@ QStringList Dialect::searchFoldingSetup() const {
     return {};
 }
 
+std::optional<Dialect::ServerIndex> Dialect::foldedNameIndex() const {
+    return std::nullopt;
+}
+
 QString PostgresFoldExpression(const QString& expr) {
     const SearchFoldingCharacters& folding = SearchFoldingTable();
     // translate() drops the characters of its second text that have no counterpart in the
@@ -99,11 +103,6 @@ public:
                                "sql IMMUTABLE STRICT PARALLEL SAFE AS $fold$ SELECT %1 $fold$; "
                                "END IF; END $do$")
                     .arg(PostgresFoldExpression(QStringLiteral("$1"))),
-                QStringLiteral(
-                    "DO $do$ BEGIN IF to_regclass('ix_offers_folded_name') IS NULL AND EXISTS "
-                    "(SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') THEN CREATE "
-                    "INDEX ix_offers_folded_name ON duzozedoopera USING gin "
-                    "(rukna_fold(drugname) gin_trgm_ops); END IF; END $do$"),
                 // Without statistics of the folded names the planner takes every fragment
                 // for a common one and walks the discount index instead of the trigrams; a
                 // fragment that one offer in a hundred holds needs the finer histogram to be
@@ -113,6 +112,18 @@ public:
                     "'st_offers_folded_name') THEN CREATE STATISTICS st_offers_folded_name ON "
                     "(rukna_fold(drugname)) FROM duzozedoopera; ALTER STATISTICS "
                     "st_offers_folded_name SET STATISTICS 1000; END IF; END $do$")};
+    }
+    std::optional<ServerIndex> foldedNameIndex() const override {
+        return ServerIndex{
+            QStringLiteral("ix_offers_folded_name"),
+            QStringLiteral("DO $do$ BEGIN IF to_regclass('ix_offers_folded_name') IS NULL AND "
+                           "EXISTS (SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') AND "
+                           "to_regprocedure('rukna_fold(text)') IS NOT NULL THEN CREATE INDEX "
+                           "ix_offers_folded_name ON duzozedoopera USING gin "
+                           "(rukna_fold(drugname) gin_trgm_ops); END IF; END $do$"),
+            QStringLiteral("SELECT 1 WHERE to_regclass('ix_offers_folded_name') IS NOT NULL OR "
+                           "NOT EXISTS (SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') "
+                           "OR to_regprocedure('rukna_fold(text)') IS NULL")};
     }
     QString indexLookup(const QString& name) const override {
         return QStringLiteral("SELECT 1 WHERE to_regclass('%1') IS NOT NULL").arg(name);

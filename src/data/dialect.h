@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // The few places where SQL Server, PostgreSQL and SQLite speak differently.
 // Statements are written once and ask the dialect for these pieces.
@@ -24,10 +25,20 @@ public:
     // A text expression folded for search (util/search_folding.h) by the server, for a
     // LIKE against a pattern folded by the client.
     virtual QString foldedForSearch(const QString& expr) const;
-    // The statements that give the server its folding and the index on the folded offer
-    // names, where the server keeps them in the database (none elsewhere). Each may
-    // fail for want of a right: the search then runs without the index.
+    // The statements that give the server its folding, where the server keeps it in the
+    // database (none elsewhere). Each is quick and may fail for want of a right: the
+    // search then runs without the index.
     virtual QStringList searchFoldingSetup() const;
+    // The index of the folded offer names where the server keeps one: its name, the
+    // statement that builds it (long on a large table, so it goes with the other
+    // indexes an older database lacks), and a query that gives one row when the index
+    // exists or this server cannot build it (no trigram support, no folding function).
+    struct ServerIndex {
+        QString name;
+        QString create;
+        QString presentOrImpossible;
+    };
+    virtual std::optional<ServerIndex> foldedNameIndex() const;
     // The table named in the FROM of a SELECT whose rows the transaction locks for update
     // (SQL Server puts the lock hint on the table).
     virtual QString lockedTable(const QString& table) const;

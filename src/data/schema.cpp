@@ -88,12 +88,24 @@ const std::vector<IndexDefinition>& SchemaIndexes() {
     return indexes;
 }
 
+std::vector<IndexDefinition> DatabaseIndexes(Gateway& gateway) {
+    std::vector<IndexDefinition> indexes = SchemaIndexes();
+    if (const auto folded = gateway.dialect().foldedNameIndex())
+        indexes.push_back({folded->name, QStringLiteral("duzozedoopera"),
+                           QStringLiteral("rukna_fold(drugname)"), folded->create,
+                           folded->presentOrImpossible});
+    return indexes;
+}
+
 std::vector<IndexDefinition> MissingIndexes(Gateway& gateway) {
     std::vector<IndexDefinition> missing;
-    for (const IndexDefinition& index : SchemaIndexes()) {
+    for (const IndexDefinition& index : DatabaseIndexes(gateway)) {
         QSqlQuery query(gateway.database());
+        const QString lookup = index.lookupStatement.isEmpty()
+                                   ? gateway.dialect().indexLookup(index.name)
+                                   : index.lookupStatement;
         // An index that cannot be looked up is counted missing: creating it is harmless.
-        if (gateway.run(query, gateway.dialect().indexLookup(index.name), {}) || !query.next())
+        if (gateway.run(query, lookup, {}) || !query.next())
             missing.push_back(index);
     }
     return missing;
@@ -101,8 +113,11 @@ std::vector<IndexDefinition> MissingIndexes(Gateway& gateway) {
 
 std::optional<QString> CreateIndex(Gateway& gateway, const IndexDefinition& index) {
     QSqlQuery query(gateway.database());
-    auto error = gateway.run(
-        query, gateway.dialect().createIndexIfMissing(index.name, index.table, index.columns), {});
+    const QString statement =
+        index.createStatement.isEmpty()
+            ? gateway.dialect().createIndexIfMissing(index.name, index.table, index.columns)
+            : index.createStatement;
+    auto error = gateway.run(query, statement, {});
     if (error)
         qCWarning(lcDb).noquote() << "cannot create index" << index.name << ":" << *error;
     return error;
@@ -128,14 +143,14 @@ std::optional<QString> RunStatements(Gateway& gateway, const TableDefinition& ta
 
 // The indexes of one table, created on the spot: the table was just made, empty.
 void IndexNewTable(Gateway& gateway, const QString& table) {
-    for (const IndexDefinition& index : SchemaIndexes()) {
+    for (const IndexDefinition& index : DatabaseIndexes(gateway)) {
         if (index.table == table)
             CreateIndex(gateway, index); // a failure costs speed only
     }
 }
 
-// The server's search folding and the index of the folded offer names, where the
-// server keeps them; each statement checks for itself, and a failure costs speed only.
+// The server's search folding, where the server keeps it; each statement checks for
+// itself, and a failure costs speed only.
 void SetUpSearchFolding(Gateway& gateway) {
     for (const QString& statement : gateway.dialect().searchFoldingSetup()) {
         QSqlQuery query(gateway.database());
@@ -166,6 +181,7 @@ void SetIndexBuilder(IndexBuilder builder) {
 }
 
 std::optional<QString> EnsureSchema(Gateway& gateway) {
+    QStringList created;
     for (const TableDefinition* table : kTables) {
         if (HasTable(gateway, table->name))
             continue;
@@ -173,8 +189,12 @@ std::optional<QString> EnsureSchema(Gateway& gateway) {
         // Another client may have created it at the same moment.
         if (error && !HasTable(gateway, table->name))
             return error;
-        IndexNewTable(gateway, table->name);
+        created.append(table->name);
     }
+    // The folding comes before the indexes: one of them is built on it.
+    SetUpSearchFolding(gateway);
+    for (const QString& table : created)
+        IndexNewTable(gateway, table);
     const QString accounts = AccountTable().name;
     if (gateway.database().record(accounts).indexOf(QStringLiteral("passhash")) < 0) {
         QSqlQuery query(gateway.database());
@@ -185,7 +205,6 @@ std::optional<QString> EnsureSchema(Gateway& gateway) {
     }
     if (const auto missing = MissingIndexes(gateway); !missing.empty())
         CurrentIndexBuilder()(gateway, missing);
-    SetUpSearchFolding(gateway);
     return std::nullopt;
 }
 
@@ -197,8 +216,8 @@ std::optional<QString> Recreate(const TableDefinition& table, const QString& mes
     DropTable(table.name);
     if (auto error = RunStatements(gateway, table))
         return error;
-    IndexNewTable(gateway, table.name);
     SetUpSearchFolding(gateway);
+    IndexNewTable(gateway, table.name);
     if (!message.isEmpty())
         ShowMessage(message);
     return std::nullopt;

@@ -25,11 +25,17 @@ struct IndexDefinition {
     QString name;
     QString table;
     QString columns;
+    // Where the server builds the index its own way: the statement that builds it and
+    // the query that finds it (one row when it exists or cannot be built).
+    QString createStatement;
+    QString lookupStatement;
 };
 
 // Every index of the schema.
 const std::vector<IndexDefinition>& SchemaIndexes();
-// The indexes the database lacks, in the order of SchemaIndexes().
+// The indexes of the schema and those the connection's server adds of its own.
+std::vector<IndexDefinition> DatabaseIndexes(Gateway& gateway);
+// The indexes the database lacks, in the order of DatabaseIndexes().
 std::vector<IndexDefinition> MissingIndexes(Gateway& gateway);
 // Creates the index unless it exists; the error description when it could not.
 std::optional<QString> CreateIndex(Gateway& gateway, const IndexDefinition& index);

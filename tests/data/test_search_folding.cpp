@@ -1,5 +1,6 @@
 #include "data/dialect.h"
 #include "data/gateway.h"
+#include "data/schema.h"
 #include "support/database_fixture.h"
 #include "support/search_spellings.h"
 #include "support/test_main.h"
@@ -69,6 +70,23 @@ private slots:
             QCOMPARE(db.value(QStringLiteral("SELECT stxstattarget FROM pg_statistic_ext WHERE "
                                              "stxname = 'st_offers_folded_name'")),
                      QStringLiteral("1000"));
+            // A database that lacks the index (an older one, large) gets it from the index
+            // builder with the other missing indexes, behind the progress window, never
+            // on the spot while the login waits.
+            QVERIFY(DbConnection().execute(QStringLiteral("DROP INDEX ix_offers_folded_name")));
+            QStringList handed;
+            SetIndexBuilder(
+                [&handed](Gateway& gateway, const std::vector<IndexDefinition>& missing) {
+                    for (const IndexDefinition& index : missing) {
+                        handed << index.name;
+                        QVERIFY(!CreateIndex(gateway, index));
+                    }
+                });
+            const auto error = EnsureSchema(DbConnection());
+            SetIndexBuilder({});
+            QVERIFY(!error);
+            QCOMPARE(handed, QStringList{QStringLiteral("ix_offers_folded_name")});
+            QVERIFY(MissingIndexes(DbConnection()).empty());
         }
         QVERIFY(db.errors.isEmpty());
     }
