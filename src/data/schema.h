@@ -27,8 +27,8 @@ struct IndexDefinition {
     QString columns;
     // Where the server builds the index its own way: the statement that builds it and
     // the query that finds it (one row when it exists or cannot be built).
-    QString createStatement;
-    QString lookupStatement;
+    QString createStatement{};
+    QString lookupStatement{};
 };
 
 // Every index of the schema.
