@@ -2,10 +2,8 @@
 
 #include "data/field_text.h"
 #include "data/gateway.h"
-#include "purchasing/buyer.h"
 #include "purchasing/purchase_history.h"
 #include "session/current_account.h"
-#include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 
@@ -47,7 +45,7 @@ MyPurchases::MyPurchases(QWidget* parent) : QDialog(parent) {
 }
 
 void MyPurchases::ShowLastData(int coutDrugs) {
-    const auto lines = PurchaseHistory(BuyerFromAccount(CurrentAccount).number, coutDrugs);
+    const auto lines = PurchaseHistory(DbConnection(), ActingAccount(), coutDrugs);
     if (!lines || lines->empty())
         return;
     linesGrid_->setRows(1);
@@ -68,10 +66,9 @@ void MyPurchases::toggleArrivalMark() {
     if (linesGrid_->Col() != kArrivalColumn || drug.isEmpty())
         return;
     const bool arrived = linesGrid_->TextMatrix(row, kArrivalColumn).isEmpty();
-    if (const auto error = SetArrivalMark(BuyerFromAccount(CurrentAccount).number, drug,
-                                          linesGrid_->TextMatrix(row, kWarehouseColumn), arrived)) {
-        ShowMessage(*error);
-        return;
-    }
+    if (!SetArrivalMark(DbConnection(), ActingAccount(), drug,
+                        linesGrid_->TextMatrix(row, kWarehouseColumn), arrived))
+        return; // the gateway has told the user
+
     linesGrid_->setTextMatrix(row, kArrivalColumn, arrived ? QStringLiteral("ok") : QString());
 }

@@ -1,19 +1,21 @@
 #include "purchasing/purchase_history.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 
-std::optional<std::vector<PurchaseLine>> PurchaseHistory(const QString& buyerNumber, int count) {
+StoreResult<std::vector<PurchaseLine>> PurchaseHistory(Gateway& gateway, const ActingMember& buyer,
+                                                       int count) {
     count = std::max(count, 5);
-    const Dialect& dialect = DbConnection().dialect();
-    auto query = SelectSql(
+    const Dialect& dialect = gateway.dialect();
+    auto query = gateway.select(
         QStringLiteral("SELECT %1drugname, diskout, quant, storegomla, datee, oksaidaly, okmagzan "
                        "FROM duzozedobuy WHERE storeid = ? ORDER BY storegomla, datee ASC%2")
             .arg(dialect.topPrefix(count), dialect.limitSuffix(count)),
-        {buyerNumber});
+        {buyer.number});
     if (!query)
         return std::nullopt;
     std::vector<PurchaseLine> lines;
@@ -26,10 +28,11 @@ std::optional<std::vector<PurchaseLine>> PurchaseHistory(const QString& buyerNum
     return lines;
 }
 
-std::optional<QString> SetArrivalMark(const QString& buyerNumber, const QString& drugname,
-                                      const QString& warehouseName, bool arrived) {
-    return UpdateField(QStringLiteral("duzozedobuy"), QStringLiteral("oksaidaly"),
-                       arrived ? QStringLiteral("ok") : QString(QLatin1String("")),
-                       QStringLiteral("storeid = ? AND drugname = ? AND storegomla = ?"),
-                       {buyerNumber, drugname, warehouseName});
+StoreResult<> SetArrivalMark(Gateway& gateway, const ActingMember& buyer, const QString& drugname,
+                             const QString& warehouseName, bool arrived) {
+    return Succeeded(
+        gateway.execute(QStringLiteral("UPDATE duzozedobuy SET oksaidaly = ? "
+                                       "WHERE storeid = ? AND drugname = ? AND storegomla = ?"),
+                        {arrived ? QStringLiteral("ok") : QString(QLatin1String("")), buyer.number,
+                         drugname, warehouseName}));
 }

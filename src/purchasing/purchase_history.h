@@ -1,8 +1,12 @@
 #pragma once
 
+#include "data/store_result.h"
+
 #include <QString>
-#include <optional>
 #include <vector>
+
+struct ActingMember;
+class Gateway;
 
 // One order line of the member's purchase history.
 struct PurchaseLine {
@@ -17,9 +21,10 @@ struct PurchaseLine {
 
 // The member's order lines in every state, by warehouse name and date, at most
 // count of them (never fewer than 5).
-std::optional<std::vector<PurchaseLine>> PurchaseHistory(const QString& buyerNumber, int count);
+StoreResult<std::vector<PurchaseLine>> PurchaseHistory(Gateway& gateway, const ActingMember& buyer,
+                                                       int count);
 
 // Sets or clears the arrival mark of the member's lines of that drug from that
-// warehouse; other members' lines are never touched. The error text on failure.
-std::optional<QString> SetArrivalMark(const QString& buyerNumber, const QString& drugname,
-                                      const QString& warehouseName, bool arrived);
+// warehouse; other members' lines are never touched.
+StoreResult<> SetArrivalMark(Gateway& gateway, const ActingMember& buyer, const QString& drugname,
+                             const QString& warehouseName, bool arrived);

@@ -1,3 +1,4 @@
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "purchasing/basket_store.h"
@@ -14,6 +15,13 @@ namespace {
 
 const QString kCairo = QStringLiteral("القاهرة");
 const QDateTime kNoon(QDate(2024, 5, 1), QTime(12, 30, 15));
+
+// The pharmacy whose purchase history the tests read and mark.
+ActingMember Buyer1001() {
+    ActingMember buyer;
+    buyer.number = QStringLiteral("1001");
+    return buyer;
+}
 
 Buyer Pharmacy(const QString& number = QStringLiteral("1001"),
                const QString& name = QStringLiteral("صيدلية النور")) {
@@ -377,7 +385,7 @@ private slots:
         first.storegomla = QStringLiteral("ا مخزن");
         InsertOrder(db, first);
 
-        const auto lines = PurchaseHistory(QStringLiteral("1001"), 500);
+        const auto lines = PurchaseHistory(DbConnection(), Buyer1001(), 500);
         QVERIFY(lines);
         QStringList listed;
         for (const PurchaseLine& line : *lines)
@@ -386,20 +394,33 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("ا مخزن 240501 2"),
                                       QStringLiteral("مخزن الامل 240401 4"),
                                       QStringLiteral("مخزن الامل 240501 6")}));
-        QCOMPARE(PurchaseHistory(QStringLiteral("1001"), 2)->size(), std::size_t(3)); // at least 5
+        QCOMPARE(PurchaseHistory(DbConnection(), Buyer1001(), 2)->size(),
+                 std::size_t(3)); // at least 5
 
-        QCOMPARE(SetArrivalMark(QStringLiteral("1001"), drug, QStringLiteral("مخزن الامل"), true),
-                 std::nullopt);
+        QVERIFY(
+            SetArrivalMark(DbConnection(), Buyer1001(), drug, QStringLiteral("مخزن الامل"), true));
         QCOMPARE(db.column(
                      QStringLiteral("SELECT oksaidaly FROM duzozedobuy WHERE drugname = ? ORDER BY "
                                     "storeid, quant"),
                      {drug}),
                  (QStringList{QStringLiteral("ok"), QStringLiteral("ok"), QString()}));
-        QCOMPARE(SetArrivalMark(QStringLiteral("1001"), drug, QStringLiteral("مخزن الامل"), false),
-                 std::nullopt);
+        QVERIFY(
+            SetArrivalMark(DbConnection(), Buyer1001(), drug, QStringLiteral("مخزن الامل"), false));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy WHERE oksaidaly = ''")),
                  QStringLiteral("4"));
         QVERIFY(db.errors.isEmpty());
+    }
+
+    // A failure is reported once, by the gateway: the store only hands back no result.
+    void failedHistoryAndMarkReportedOnce_data() { AddBackendRows(); }
+    void failedHistoryAndMarkReportedOnce() {
+        RUKNA_TEST_DATABASE(db);
+        db.exec(QStringLiteral("DROP TABLE duzozedobuy"));
+        QVERIFY(!PurchaseHistory(DbConnection(), Buyer1001(), 5));
+        QCOMPARE(db.errors.size(), 1);
+        QVERIFY(!SetArrivalMark(DbConnection(), Buyer1001(), QStringLiteral("كونكور 5"),
+                                QStringLiteral("مخزن الامل"), true));
+        QCOMPARE(db.errors.size(), 2);
     }
 
     void historyKeepsTheFirstLinesOfItsOrder_data() { AddBackendRows(); }
@@ -416,7 +437,7 @@ private slots:
                     }
                     return ok;
                 }) == Gateway::Outcome::Committed);
-        const auto lines = PurchaseHistory(QStringLiteral("1001"), 500);
+        const auto lines = PurchaseHistory(DbConnection(), Buyer1001(), 500);
         QVERIFY(lines);
         QCOMPARE(lines->size(), std::size_t(500));
         QCOMPARE(lines->back().storegomla, QStringLiteral("مخزن 2"));
