@@ -1,5 +1,6 @@
 #include "purchasing/basket_store.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/number_text.h"
@@ -10,18 +11,18 @@ namespace {
 
 // The state test of an order line: unprepared lines hold "0" (or nothing) in oknumber,
 // prepared ones a twelve-digit preparation number.
-QString PreparationLength() {
-    return DbConnection().dialect().length(QStringLiteral("COALESCE(oknumber, '0')"));
+QString PreparationLength(const Gateway& gateway) {
+    return gateway.dialect().length(QStringLiteral("COALESCE(oknumber, '0')"));
 }
 
-std::optional<std::vector<BasketLine>> ReadLines(const QString& stateTest,
-                                                 const QString& buyerNumber) {
-    auto query = SelectSql(
+StoreResult<std::vector<BasketLine>> ReadLines(Gateway& gateway, const QString& stateTest,
+                                               const ActingMember& buyer) {
+    auto query = gateway.select(
         QStringLiteral("SELECT drugname, price, diskout, quant, storegomla, dateelong, storeid, "
                        "COALESCE(oknumber, '0') FROM duzozedobuy WHERE storeid = ? AND %1 %2 "
                        "ORDER BY dateelong ASC")
-            .arg(PreparationLength(), stateTest),
-        {buyerNumber});
+            .arg(PreparationLength(gateway), stateTest),
+        {buyer.number});
     if (!query)
         return std::nullopt;
     std::vector<BasketLine> lines;
@@ -43,23 +44,26 @@ double LineValue(double price, double quantity, double discount) {
     return RoundHalfEven(price * quantity * (100 - discount) * 0.01, 1);
 }
 
-std::optional<std::vector<BasketLine>> CurrentOrderLines(const QString& buyerNumber) {
-    return ReadLines(QStringLiteral("< 2"), buyerNumber);
+StoreResult<std::vector<BasketLine>> CurrentOrderLines(Gateway& gateway,
+                                                       const ActingMember& buyer) {
+    return ReadLines(gateway, QStringLiteral("< 2"), buyer);
 }
 
-std::optional<std::vector<BasketLine>> LinesInDelivery(const QString& buyerNumber) {
-    return ReadLines(QStringLiteral("> 2"), buyerNumber);
+StoreResult<std::vector<BasketLine>> LinesInDelivery(Gateway& gateway, const ActingMember& buyer) {
+    return ReadLines(gateway, QStringLiteral("> 2"), buyer);
 }
 
-bool DeleteBasketDrug(const QString& buyerNumber, const QString& drugname) {
-    return ExecuteSql(
+StoreResult<> DeleteBasketDrug(Gateway& gateway, const ActingMember& buyer,
+                               const QString& drugname) {
+    return Succeeded(gateway.execute(
         QStringLiteral("DELETE FROM duzozedobuy WHERE storeid = ? AND %1 < 2 AND drugname = ?")
-            .arg(PreparationLength()),
-        {buyerNumber, drugname});
+            .arg(PreparationLength(gateway)),
+        {buyer.number, drugname}));
 }
 
-bool DeleteBasket(const QString& buyerNumber) {
-    return ExecuteSql(QStringLiteral("DELETE FROM duzozedobuy WHERE storeid = ? AND %1 < 2")
-                          .arg(PreparationLength()),
-                      {buyerNumber});
+StoreResult<> DeleteBasket(Gateway& gateway, const ActingMember& buyer) {
+    return Succeeded(
+        gateway.execute(QStringLiteral("DELETE FROM duzozedobuy WHERE storeid = ? AND %1 < 2")
+                            .arg(PreparationLength(gateway)),
+                        {buyer.number}));
 }

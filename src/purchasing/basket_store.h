@@ -1,8 +1,12 @@
 #pragma once
 
+#include "data/store_result.h"
+
 #include <QString>
-#include <optional>
 #include <vector>
+
+struct ActingMember;
+class Gateway;
 
 // One of the pharmacy's order lines as the lower grid of the trading screen shows it.
 struct BasketLine {
@@ -21,11 +25,12 @@ struct BasketLine {
 double LineValue(double price, double quantity, double discount);
 
 // The pharmacy's basket (lines no warehouse has prepared yet), oldest first.
-std::optional<std::vector<BasketLine>> CurrentOrderLines(const QString& buyerNumber);
+StoreResult<std::vector<BasketLine>> CurrentOrderLines(Gateway& gateway, const ActingMember& buyer);
 // The pharmacy's prepared lines, oldest first, chosen by its account number.
-std::optional<std::vector<BasketLine>> LinesInDelivery(const QString& buyerNumber);
+StoreResult<std::vector<BasketLine>> LinesInDelivery(Gateway& gateway, const ActingMember& buyer);
 
 // Deletes every basket line of the pharmacy for that drug, from every warehouse.
-bool DeleteBasketDrug(const QString& buyerNumber, const QString& drugname);
+StoreResult<> DeleteBasketDrug(Gateway& gateway, const ActingMember& buyer,
+                               const QString& drugname);
 // Deletes the pharmacy's basket; prepared, delivered and past lines stay.
-bool DeleteBasket(const QString& buyerNumber);
+StoreResult<> DeleteBasket(Gateway& gateway, const ActingMember& buyer);

@@ -3,7 +3,6 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "purchasing/basket_store.h"
-#include "purchasing/buyer.h"
 #include "purchasing/offer_search.h"
 #include "purchasing/order_placement.h"
 #include "session/current_account.h"
@@ -209,8 +208,7 @@ void DiscountSearch::orderFromOffer() {
                                ReadNumber(offersGrid_->TextMatrix(row, kOfferPrice)),
                                quantity};
     OfferTerms current;
-    switch (
-        PlaceOrder(DbConnection(), BuyerFromAccount(CurrentAccount), request, Now(), &current)) {
+    switch (PlaceOrder(DbConnection(), ActingAccount(), request, Now(), &current)) {
     case OrderOutcome::ShortStock:
         ShowMessage(kShortStock);
         return;
@@ -259,14 +257,14 @@ void DiscountSearch::fillLowerGrid(const std::vector<BasketLine>& lines, const Q
 void DiscountSearch::ShowLastData() {
     if (!startLowerGrid())
         return;
-    const auto lines = CurrentOrderLines(BuyerFromAccount(CurrentAccount).number);
+    const auto lines = CurrentOrderLines(DbConnection(), ActingAccount());
     fillLowerGrid(lines.value_or(std::vector<BasketLine>{}), kBasketStatus);
 }
 
 void DiscountSearch::ShowLinesInDelivery() {
     if (!startLowerGrid())
         return;
-    const auto lines = LinesInDelivery(BuyerFromAccount(CurrentAccount).number);
+    const auto lines = LinesInDelivery(DbConnection(), ActingAccount());
     fillLowerGrid(lines.value_or(std::vector<BasketLine>{}), kDeliveryStatus);
 }
 
@@ -283,13 +281,13 @@ void DiscountSearch::onLowerGridClick() {
     if (!AskYesNo(QStringLiteral("هل تود حذف الصنف الحالي") + QLatin1Char('\n') + name,
                   MessageIcon::Question))
         return;
-    DeleteBasketDrug(BuyerFromAccount(CurrentAccount).number, name);
+    DeleteBasketDrug(DbConnection(), ActingAccount(), name);
     ShowLastData();
 }
 
 void DiscountSearch::deleteWholeOrder() {
     if (!AskYesNo(QStringLiteral("هل تود حذف كل محتويات الطلبية"), MessageIcon::Question))
         return;
-    DeleteBasket(BuyerFromAccount(CurrentAccount).number);
+    DeleteBasket(DbConnection(), ActingAccount());
     ShowLastData();
 }

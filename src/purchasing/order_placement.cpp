@@ -10,7 +10,7 @@
 namespace {
 
 // The widths of the order-line columns that take text from outside.
-bool FitsColumns(const Buyer& buyer, const OrderRequest& request) {
+bool FitsColumns(const ActingMember& buyer, const OrderRequest& request) {
     const std::pair<const QString*, int> fields[] = {
         {&request.warehouseName, 70},   {&buyer.name, 70},       {&buyer.number, 11},
         {&request.warehouseNumber, 11}, {&request.drugname, 70}, {&buyer.governorate, 70},
@@ -24,7 +24,7 @@ bool FitsColumns(const Buyer& buyer, const OrderRequest& request) {
 
 } // namespace
 
-OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest& request,
+OrderOutcome PlaceOrder(Gateway& gateway, const ActingMember& buyer, const OrderRequest& request,
                         const QDateTime& when, OfferTerms* current) {
     if (!FitsColumns(buyer, request))
         return OrderOutcome::TooLong;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/buyer.h"
+#include "data/acting_member.h"
 
 #include <QDateTime>
 #include <QString>
@@ -41,5 +41,5 @@ inline constexpr double kLargestOrderQuantity = 6000;
 // The same locked read compares the offer's price and discount with the request's:
 // an order is only ever written on the terms the pharmacy saw, and when they changed
 // nothing is written and current (when given) receives the terms that hold now.
-OrderOutcome PlaceOrder(Gateway& gateway, const Buyer& buyer, const OrderRequest& request,
+OrderOutcome PlaceOrder(Gateway& gateway, const ActingMember& buyer, const OrderRequest& request,
                         const QDateTime& when, OfferTerms* current = nullptr);

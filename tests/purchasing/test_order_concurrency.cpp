@@ -41,8 +41,9 @@ private slots:
                     errors.append(error);
                 });
                 gateway.open();
-                const Buyer buyer{QString::number(1001 + i), QStringLiteral("صيدلية %1").arg(i),
-                                  QStringLiteral("القاهرة"), QString()};
+                const ActingMember buyer{QString::number(1001 + i),
+                                         QStringLiteral("صيدلية %1").arg(i),
+                                         QStringLiteral("القاهرة"), QString(), 1};
                 const OrderRequest request{
                     QStringLiteral("مخزن الامل"), QStringLiteral("2001"), drug, 8, 120, kEach};
                 ready.arrive_and_wait();

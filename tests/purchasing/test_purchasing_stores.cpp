@@ -16,16 +16,9 @@ namespace {
 const QString kCairo = QStringLiteral("القاهرة");
 const QDateTime kNoon(QDate(2024, 5, 1), QTime(12, 30, 15));
 
-// The pharmacy whose purchase history the tests read and mark.
-ActingMember Buyer1001() {
-    ActingMember buyer;
-    buyer.number = QStringLiteral("1001");
-    return buyer;
-}
-
-Buyer Pharmacy(const QString& number = QStringLiteral("1001"),
-               const QString& name = QStringLiteral("صيدلية النور")) {
-    return Buyer{number, name, kCairo, QStringLiteral("مصر الجديدة")};
+ActingMember Pharmacy(const QString& number = QStringLiteral("1001"),
+                      const QString& name = QStringLiteral("صيدلية النور")) {
+    return ActingMember{number, name, kCairo, QStringLiteral("مصر الجديدة"), 1};
 }
 
 OrderRequest Request(const QString& drug, double quantity,
@@ -342,28 +335,28 @@ private slots:
                                  QStringLiteral("مخزن الامل"), QStringLiteral("صيدلية النور"),
                                  QStringLiteral("240501130000")});
 
-        auto basket = CurrentOrderLines(QStringLiteral("1001"));
+        auto basket = CurrentOrderLines(DbConnection(), Pharmacy());
         QVERIFY(basket);
         QCOMPARE(basket->size(), std::size_t(2));
         QCOMPARE(basket->at(0).storegomla, QStringLiteral("مخزن الشفاء"));
         QCOMPARE(basket->at(1).value, 52.5);
         QCOMPARE(basket->at(1).oknumber, QStringLiteral("0"));
-        const auto delivery = LinesInDelivery(QStringLiteral("1001"));
+        const auto delivery = LinesInDelivery(DbConnection(), Pharmacy());
         QVERIFY(delivery);
         QCOMPARE(delivery->size(), std::size_t(1));
         QCOMPARE(delivery->at(0).drugname, QStringLiteral("كونجستال"));
         QCOMPARE(delivery->at(0).oknumber, QStringLiteral("240501130000"));
 
         // One drug leaves the basket from every warehouse; prepared lines stay.
-        QVERIFY(DeleteBasketDrug(QStringLiteral("1001"), drug));
-        QCOMPARE(CurrentOrderLines(QStringLiteral("1001"))->size(), std::size_t(0));
+        QVERIFY(DeleteBasketDrug(DbConnection(), Pharmacy(), drug));
+        QCOMPARE(CurrentOrderLines(DbConnection(), Pharmacy())->size(), std::size_t(0));
         InsertOrder(db, OrderRow{QStringLiteral("كونجستال"), 6});
-        QVERIFY(DeleteBasketDrug(QStringLiteral("1001"), QStringLiteral("كونجستال")));
-        QCOMPARE(LinesInDelivery(QStringLiteral("1001"))->size(), std::size_t(1));
+        QVERIFY(DeleteBasketDrug(DbConnection(), Pharmacy(), QStringLiteral("كونجستال")));
+        QCOMPARE(LinesInDelivery(DbConnection(), Pharmacy())->size(), std::size_t(1));
 
         InsertOrder(db, OrderRow{QStringLiteral("فولتارين"), 6});
         InsertOrder(db, OrderRow{QStringLiteral("فولتارين"), 6, QStringLiteral("1009")});
-        QVERIFY(DeleteBasket(QStringLiteral("1001")));
+        QVERIFY(DeleteBasket(DbConnection(), Pharmacy()));
         QCOMPARE(
             db.column(QStringLiteral("SELECT storeid FROM duzozedobuy ORDER BY storeid, drugname")),
             (QStringList{QStringLiteral("1001"), QStringLiteral("1009"), QStringLiteral("1009")}));
@@ -385,7 +378,7 @@ private slots:
         first.storegomla = QStringLiteral("ا مخزن");
         InsertOrder(db, first);
 
-        const auto lines = PurchaseHistory(DbConnection(), Buyer1001(), 500);
+        const auto lines = PurchaseHistory(DbConnection(), Pharmacy(), 500);
         QVERIFY(lines);
         QStringList listed;
         for (const PurchaseLine& line : *lines)
@@ -394,33 +387,39 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("ا مخزن 240501 2"),
                                       QStringLiteral("مخزن الامل 240401 4"),
                                       QStringLiteral("مخزن الامل 240501 6")}));
-        QCOMPARE(PurchaseHistory(DbConnection(), Buyer1001(), 2)->size(),
+        QCOMPARE(PurchaseHistory(DbConnection(), Pharmacy(), 2)->size(),
                  std::size_t(3)); // at least 5
 
         QVERIFY(
-            SetArrivalMark(DbConnection(), Buyer1001(), drug, QStringLiteral("مخزن الامل"), true));
+            SetArrivalMark(DbConnection(), Pharmacy(), drug, QStringLiteral("مخزن الامل"), true));
         QCOMPARE(db.column(
                      QStringLiteral("SELECT oksaidaly FROM duzozedobuy WHERE drugname = ? ORDER BY "
                                     "storeid, quant"),
                      {drug}),
                  (QStringList{QStringLiteral("ok"), QStringLiteral("ok"), QString()}));
         QVERIFY(
-            SetArrivalMark(DbConnection(), Buyer1001(), drug, QStringLiteral("مخزن الامل"), false));
+            SetArrivalMark(DbConnection(), Pharmacy(), drug, QStringLiteral("مخزن الامل"), false));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy WHERE oksaidaly = ''")),
                  QStringLiteral("4"));
         QVERIFY(db.errors.isEmpty());
     }
 
     // A failure is reported once, by the gateway: the store only hands back no result.
-    void failedHistoryAndMarkReportedOnce_data() { AddBackendRows(); }
-    void failedHistoryAndMarkReportedOnce() {
+    void failedReadsAndWritesReportedOnce_data() { AddBackendRows(); }
+    void failedReadsAndWritesReportedOnce() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("DROP TABLE duzozedobuy"));
-        QVERIFY(!PurchaseHistory(DbConnection(), Buyer1001(), 5));
+        QVERIFY(!PurchaseHistory(DbConnection(), Pharmacy(), 5));
         QCOMPARE(db.errors.size(), 1);
-        QVERIFY(!SetArrivalMark(DbConnection(), Buyer1001(), QStringLiteral("كونكور 5"),
+        QVERIFY(!SetArrivalMark(DbConnection(), Pharmacy(), QStringLiteral("كونكور 5"),
                                 QStringLiteral("مخزن الامل"), true));
         QCOMPARE(db.errors.size(), 2);
+        QVERIFY(!CurrentOrderLines(DbConnection(), Pharmacy()));
+        QVERIFY(!LinesInDelivery(DbConnection(), Pharmacy()));
+        QCOMPARE(db.errors.size(), 4);
+        QVERIFY(!DeleteBasketDrug(DbConnection(), Pharmacy(), QStringLiteral("كونكور 5")));
+        QVERIFY(!DeleteBasket(DbConnection(), Pharmacy()));
+        QCOMPARE(db.errors.size(), 6);
     }
 
     void historyKeepsTheFirstLinesOfItsOrder_data() { AddBackendRows(); }
@@ -437,7 +436,7 @@ private slots:
                     }
                     return ok;
                 }) == Gateway::Outcome::Committed);
-        const auto lines = PurchaseHistory(DbConnection(), Buyer1001(), 500);
+        const auto lines = PurchaseHistory(DbConnection(), Pharmacy(), 500);
         QVERIFY(lines);
         QCOMPARE(lines->size(), std::size_t(500));
         QCOMPARE(lines->back().storegomla, QStringLiteral("مخزن 2"));

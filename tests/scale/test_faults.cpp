@@ -236,8 +236,8 @@ private slots:
         QVERIFY(ExecuteSql(kHoldFunction));
         QVERIFY(ExecuteSql(QStringLiteral("CREATE TRIGGER hold AFTER DELETE ON duzozedobuy FOR "
                                           "EACH STATEMENT EXECUTE FUNCTION hold_halfway()")));
-        const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
-                          QStringLiteral("القاهرة"), QString()};
+        const ActingMember buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
+                                 QStringLiteral("القاهرة"), QString(), 1};
         const OrderRequest request{
             QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 5};
 
@@ -416,8 +416,8 @@ private slots:
                                           "'1001', '2001', '0')"),
                            {kDrug}));
 
-        const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
-                          QStringLiteral("القاهرة"), QString()};
+        const ActingMember buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
+                                 QStringLiteral("القاهرة"), QString(), 1};
         const OrderRequest request{
             QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 5};
         {

@@ -87,8 +87,8 @@ void AddOffer(TestDatabase& db) {
 }
 
 OrderOutcome OrderEight() {
-    const Buyer buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
-                      QStringLiteral("القاهرة"), QString()};
+    const ActingMember buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
+                             QStringLiteral("القاهرة"), QString(), 1};
     const OrderRequest request{
         QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 8};
     return PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
