@@ -171,10 +171,12 @@ private slots:
 
         // The known accounts: in Cairo, with their password, the pharmacy's basket and
         // deliveries, the warehouse's new orders.
-        QCOMPARE(CheckPassword(QStringLiteral("1001234567"), QStringLiteral("secret-1")),
-                 LoginCheck::Admitted);
-        QCOMPARE(CheckPassword(QStringLiteral("1000000000"), QStringLiteral("other")),
-                 LoginCheck::WrongPassword);
+        QCOMPARE(
+            CheckPassword(DbConnection(), QStringLiteral("1001234567"), QStringLiteral("secret-1")),
+            LoginCheck::Admitted);
+        QCOMPARE(
+            CheckPassword(DbConnection(), QStringLiteral("1000000000"), QStringLiteral("other")),
+            LoginCheck::WrongPassword);
         QCOMPARE(db.value(QStringLiteral(
                      "SELECT mohafaza FROM duzozedomydata WHERE storeid = '1007654321'")),
                  QStringLiteral("القاهرة"));

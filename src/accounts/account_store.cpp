@@ -3,7 +3,6 @@
 #include "accounts/password_hash.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
-#include "util/dialogs.h"
 #include "util/number_text.h"
 
 #include <QSqlQuery>
@@ -43,9 +42,9 @@ QString AccountKey(const QString& typed) {
     return value == 0 ? QString() : NumberText(value);
 }
 
-std::optional<PasswordState> ReadPasswordState(const QString& key) {
-    auto query =
-        SelectSql(QStringLiteral("SELECT passhash FROM duzozedomydata WHERE storeid = ?"), {key});
+StoreResult<PasswordState> ReadPasswordState(Gateway& gateway, const QString& key) {
+    auto query = gateway.select(
+        QStringLiteral("SELECT passhash FROM duzozedomydata WHERE storeid = ?"), {key});
     if (!query)
         return std::nullopt;
     bool found = false;
@@ -59,18 +58,19 @@ std::optional<PasswordState> ReadPasswordState(const QString& key) {
     return hashed ? PasswordState::HasPassword : PasswordState::NoPassword;
 }
 
-LoginCheck CheckPassword(const QString& key, const QString& password) {
-    auto query =
-        SelectSql(QStringLiteral("SELECT passhash FROM duzozedomydata WHERE storeid = ?"), {key});
+LoginCheck CheckPassword(Gateway& gateway, const QString& key, const QString& password) {
+    auto query = gateway.select(
+        QStringLiteral("SELECT passhash FROM duzozedomydata WHERE storeid = ?"), {key});
     if (!query)
         return LoginCheck::Failed;
     return VerifyPassword(FirstHash(*query), password) ? LoginCheck::Admitted
                                                        : LoginCheck::WrongPassword;
 }
 
-LoginCheck SetFirstPassword(const QString& key, const QString& password, const QString& hash) {
+LoginCheck SetFirstPassword(Gateway& gateway, const QString& key, const QString& password,
+                            const QString& hash) {
     LoginCheck check = LoginCheck::Failed;
-    const auto outcome = RunTransaction([&](Transaction& tx) {
+    const auto outcome = gateway.transaction([&](Transaction& tx) {
         const Dialect& dialect = tx.dialect();
         // PostgreSQL does not lock rows that do not exist yet: hold the table against
         // other writers (readers go on) until this registration commits.
@@ -102,15 +102,15 @@ LoginCheck SetFirstPassword(const QString& key, const QString& password, const Q
     return outcome == Gateway::Outcome::Committed ? check : LoginCheck::Failed;
 }
 
-AccountLookup ReadAccount(const QString& key) {
-    auto query = SelectSql(
+StoreResult<std::optional<AccountRecord>> ReadAccount(Gateway& gateway, const QString& key) {
+    auto query = gateway.select(
         QStringLiteral("SELECT storename, password, storeadress, storeid, storetype, mohafaza, "
                        "markaz, auth, activeupto FROM duzozedomydata WHERE storeid = ?"),
         {key});
     if (!query)
-        return {true, std::nullopt};
+        return std::nullopt;
     if (!query->next())
-        return {false, std::nullopt};
+        return std::optional<AccountRecord>();
     const auto text = [&](int column) { return CleanText(query->value(column).toString()); };
     AccountRecord account;
     account.storename = text(0);
@@ -122,18 +122,5 @@ AccountLookup ReadAccount(const QString& key) {
     account.markaz = text(6);
     account.auth = ToInt16(ReadNumber(FieldText(query->value(7))));
     account.activeupto = DayCountDate(ReadNumber(FieldText(query->value(8))));
-    return {false, account};
-}
-
-bool LoadAccount(const QString& key) {
-    CurrentAccount.blank();
-    const AccountLookup lookup = ReadAccount(key);
-    if (lookup.account) {
-        CurrentAccount = *lookup.account;
-        return true;
-    }
-    if (!lookup.failed)
-        ShowMessage(QStringLiteral("لا يوجد حساب بهذا الرقم، سجل الدخول مرة اخرى"),
-                    MessageIcon::Exclamation);
-    return false;
+    return std::optional(account);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/store_result.h"
 #include "session/current_account.h"
 
 #include <QString>
 #include <optional>
+
+class Gateway;
 
 // The width of storeid: the longest account key the server holds.
 inline constexpr int kAccountKeyWidth = 11;
@@ -15,25 +18,17 @@ QString AccountKey(const QString& typed);
 
 // What the server holds for the password of an account key.
 enum class PasswordState { NoAccount, NoPassword, HasPassword };
-// Empty when the query failed (the gateway has told the user).
-std::optional<PasswordState> ReadPasswordState(const QString& key);
+StoreResult<PasswordState> ReadPasswordState(Gateway& gateway, const QString& key);
 
 enum class LoginCheck { Admitted, WrongPassword, Failed };
 // Checks a password against the account's stored hash.
-LoginCheck CheckPassword(const QString& key, const QString& password);
+LoginCheck CheckPassword(Gateway& gateway, const QString& key, const QString& password);
 // Gives an account its first password: creates the row when it is missing and stores
 // the hash. When another login gave the account a password meanwhile, the password is
 // checked against that one instead. One transaction, so that two first logins of one
 // number cannot both register.
-LoginCheck SetFirstPassword(const QString& key, const QString& password, const QString& hash);
+LoginCheck SetFirstPassword(Gateway& gateway, const QString& key, const QString& password,
+                            const QString& hash);
 
-// The account row of a key; failed when the query failed (the gateway has told the user).
-struct AccountLookup {
-    bool failed = false;
-    std::optional<AccountRecord> account;
-};
-AccountLookup ReadAccount(const QString& key);
-
-// Blanks CurrentAccount and fills it from the account row of the key. Tells the user
-// when there is no such row; true when somebody is logged in afterwards.
-bool LoadAccount(const QString& key);
+// The account row of a key; an empty optional when there is no such row.
+StoreResult<std::optional<AccountRecord>> ReadAccount(Gateway& gateway, const QString& key);

@@ -1,8 +1,10 @@
 #include "accounts/form_login.h"
 
 #include "accounts/account_store.h"
+#include "accounts/load_account.h"
 #include "accounts/password_hash.h"
 #include "accounts/saved_login.h"
+#include "data/gateway.h"
 #include "util/clickable_label.h"
 #include "util/dialogs.h"
 #include "util/enter_key.h"
@@ -88,12 +90,12 @@ void LoginDialog::logIn() {
 }
 
 bool LoginDialog::admit(const QString& key, const QString& password) {
-    const auto state = ReadPasswordState(key);
+    const auto state = ReadPasswordState(DbConnection(), key);
     if (!state)
         return false;
     LoginCheck check = LoginCheck::Failed;
     if (*state == PasswordState::HasPassword) {
-        check = CheckPassword(key, password);
+        check = CheckPassword(DbConnection(), key, password);
     } else {
         if (!confirmNewPassword(password))
             return false;
@@ -103,7 +105,7 @@ bool LoginDialog::admit(const QString& key, const QString& password) {
                         MessageIcon::Critical);
             return false;
         }
-        check = SetFirstPassword(key, password, hash);
+        check = SetFirstPassword(DbConnection(), key, password, hash);
     }
     if (check == LoginCheck::WrongPassword) {
         CurrentAccount.blank();

@@ -3,6 +3,7 @@
 #include "accounts/member_store.h"
 #include "accounts/password_hash.h"
 #include "data/field_text.h"
+#include "data/gateway.h"
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
@@ -33,7 +34,7 @@ std::optional<QString> AskAnswer(const QString& prompt, const QString& startValu
     return answer.text;
 }
 
-void ShowDoneIf(bool written) {
+void ShowDoneIf(const StoreResult<>& written) {
     if (written)
         ShowMessage(kDone);
 }
@@ -102,7 +103,10 @@ void MemberAdministration::load() {
 
     // Each account goes in under the header, so the last one read stands at the top.
     GridFill fill(*grid_);
-    for (const MemberRow& m : MemberStore::LoadMembers())
+    const auto members = ListMembers(DbConnection());
+    if (!members)
+        return;
+    for (const MemberRow& m : *members)
         fill.add({m.storename, m.storeid, m.mohafaza, m.markaz, m.storetype, m.storeadress});
 }
 
@@ -127,7 +131,7 @@ void MemberAdministration::changeName() {
     const QString name = CleanMemberText(*answer);
     if (name.size() < 4 || name.size() > 12 || !HasLetterOrDigit(name))
         return;
-    ShowDoneIf(MemberStore::Rename(number, name));
+    ShowDoneIf(RenameMember(DbConnection(), number, name));
 }
 
 void MemberAdministration::changeAddress() {
@@ -149,7 +153,7 @@ void MemberAdministration::changeAddress() {
                     MessageIcon::Exclamation);
         return;
     }
-    ShowDoneIf(MemberStore::ChangeAddress(number, address));
+    ShowDoneIf(ChangeMemberAddress(DbConnection(), number, address));
 }
 
 void MemberAdministration::changeType() {
@@ -164,7 +168,7 @@ void MemberAdministration::changeType() {
         ShowMessage(QStringLiteral("القيمة الصيحة هي 1 للصيدلية و2 للمخزن"));
         return;
     }
-    ShowDoneIf(MemberStore::ChangeType(number, static_cast<int>(type)));
+    ShowDoneIf(ChangeMemberType(DbConnection(), number, static_cast<int>(type)));
 }
 
 void MemberAdministration::deleteMember() {
@@ -175,7 +179,7 @@ void MemberAdministration::deleteMember() {
                              grid_->TextMatrix(grid_->Row(), kNameColumn) + QLatin1Char('\n');
     if (!AskYesNo(question, MessageIcon::Critical))
         return;
-    MemberStore::Delete(number);
+    DeleteMember(DbConnection(), number);
 }
 
 void MemberAdministration::setPassword() {
@@ -191,5 +195,5 @@ void MemberAdministration::setPassword() {
         ShowMessage(PasswordTooShortMessage(), MessageIcon::Exclamation);
         return;
     }
-    ShowDoneIf(MemberStore::SetPassword(number, *answer));
+    ShowDoneIf(SetMemberPassword(DbConnection(), number, *answer));
 }

@@ -2,7 +2,9 @@
 
 #include "accounts/account_store.h"
 #include "accounts/governorate_picker.h"
+#include "accounts/load_account.h"
 #include "accounts/profile_store.h"
+#include "data/gateway.h"
 #include "util/clickable_label.h"
 #include "util/dialogs.h"
 
@@ -75,21 +77,22 @@ void ProfileEditor::load() {
     const QString key = AccountKey(InnerStorId);
     if (key.isEmpty())
         return;
-    const std::optional<Profile> profile = ReadProfile(key);
-    if (!profile)
+    const auto read = ReadProfile(DbConnection(), key);
+    if (!read || !*read)
         return;
+    const Profile& profile = **read;
     // A longer value stored by the operator is shown (and saved back) whole, not cut.
-    textName_->setMaxLength(std::max(kNameLength, static_cast<int>(profile->storename.size())));
+    textName_->setMaxLength(std::max(kNameLength, static_cast<int>(profile.storename.size())));
     textAdress_->setMaxLength(
-        std::max(kAddressLength, static_cast<int>(profile->storeadress.size())));
-    textName_->setText(profile->storename);
-    lllMohafaza_->setText(profile->mohafaza);
-    lllMarkaz_->setText(profile->markaz);
-    textAdress_->setText(profile->storeadress);
+        std::max(kAddressLength, static_cast<int>(profile.storeadress.size())));
+    textName_->setText(profile.storename);
+    lllMohafaza_->setText(profile.mohafaza);
+    lllMarkaz_->setText(profile.markaz);
+    textAdress_->setText(profile.storeadress);
     // Written once: a name, governorate or district already stored cannot change here.
-    textName_->setEnabled(profile->storename.isEmpty());
-    lllMohafaza_->setEnabled(profile->mohafaza.isEmpty());
-    lllMarkaz_->setEnabled(profile->markaz.isEmpty());
+    textName_->setEnabled(profile.storename.isEmpty());
+    lllMohafaza_->setEnabled(profile.mohafaza.isEmpty());
+    lllMarkaz_->setEnabled(profile.markaz.isEmpty());
 }
 
 void ProfileEditor::chooseGovernorate() {
@@ -107,7 +110,7 @@ void ProfileEditor::save() {
         return;
     }
     const QString key = AccountKey(InnerStorId);
-    SaveProfile(key, profile);
+    SaveProfile(DbConnection(), key, profile);
     accept();
     LoadAccount(key);
 }

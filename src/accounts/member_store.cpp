@@ -4,15 +4,24 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 
-namespace MemberStore {
+namespace {
 
-std::vector<MemberRow> LoadMembers() {
-    std::vector<MemberRow> members;
+StoreResult<> UpdateColumn(Gateway& gateway, const QString& column, const QVariant& value,
+                           const QString& storeid) {
+    return Succeeded(gateway.execute(
+        QStringLiteral("UPDATE duzozedomydata SET %1 = ? WHERE storeid = ?").arg(column),
+        {value, storeid}));
+}
+
+} // namespace
+
+StoreResult<std::vector<MemberRow>> ListMembers(Gateway& gateway) {
     auto query =
-        SelectSql(QStringLiteral("SELECT storename,storeid,mohafaza,markaz,storetype,"
-                                 "storeadress FROM duzozedomydata ORDER BY mohafaza,markaz"));
+        gateway.select(QStringLiteral("SELECT storename,storeid,mohafaza,markaz,storetype,"
+                                      "storeadress FROM duzozedomydata ORDER BY mohafaza,markaz"));
     if (!query)
-        return members;
+        return std::nullopt;
+    std::vector<MemberRow> members;
     while (query->next()) {
         members.push_back({FieldText(query->value(0)), FieldText(query->value(1)),
                            FieldText(query->value(2)), FieldText(query->value(3)),
@@ -21,37 +30,29 @@ std::vector<MemberRow> LoadMembers() {
     return members;
 }
 
-namespace {
-bool UpdateColumn(const QString& column, const QVariant& value, const QString& storeid) {
-    return ExecuteSql(
-        QStringLiteral("UPDATE duzozedomydata SET %1 = ? WHERE storeid = ?").arg(column),
-        {value, storeid});
-}
-} // namespace
-
-bool Rename(const QString& storeid, const QString& name) {
-    return UpdateColumn(QStringLiteral("storename"), name, storeid);
+StoreResult<> RenameMember(Gateway& gateway, const QString& storeid, const QString& name) {
+    return UpdateColumn(gateway, QStringLiteral("storename"), name, storeid);
 }
 
-bool ChangeAddress(const QString& storeid, const QString& address) {
-    return UpdateColumn(QStringLiteral("storeadress"), address, storeid);
+StoreResult<> ChangeMemberAddress(Gateway& gateway, const QString& storeid,
+                                  const QString& address) {
+    return UpdateColumn(gateway, QStringLiteral("storeadress"), address, storeid);
 }
 
-bool ChangeType(const QString& storeid, int storetype) {
-    return UpdateColumn(QStringLiteral("storetype"), storetype, storeid);
+StoreResult<> ChangeMemberType(Gateway& gateway, const QString& storeid, int storetype) {
+    return UpdateColumn(gateway, QStringLiteral("storetype"), storetype, storeid);
 }
 
-bool Delete(const QString& storeid) {
-    return ExecuteSql(QStringLiteral("DELETE FROM duzozedomydata WHERE storeid = ?"), {storeid});
+StoreResult<> DeleteMember(Gateway& gateway, const QString& storeid) {
+    return Succeeded(
+        gateway.execute(QStringLiteral("DELETE FROM duzozedomydata WHERE storeid = ?"), {storeid}));
 }
 
-bool SetPassword(const QString& storeid, const QString& password) {
+StoreResult<> SetMemberPassword(Gateway& gateway, const QString& storeid, const QString& password) {
     const QString hash = HashPassword(password);
     if (hash.isEmpty()) {
-        DbConnection().reportError(QStringLiteral("تعذر حساب بصمة كلمة المرور"));
-        return false;
+        gateway.reportError(QStringLiteral("تعذر حساب بصمة كلمة المرور"));
+        return std::nullopt;
     }
-    return UpdateColumn(QStringLiteral("passhash"), hash, storeid);
+    return UpdateColumn(gateway, QStringLiteral("passhash"), hash, storeid);
 }
-
-} // namespace MemberStore

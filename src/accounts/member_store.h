@@ -1,7 +1,11 @@
 #pragma once
 
+#include "data/store_result.h"
+
 #include <QString>
 #include <vector>
+
+class Gateway;
 
 // One member account as the administration lists it; every value as text.
 struct MemberRow {
@@ -14,17 +18,13 @@ struct MemberRow {
 };
 
 // The administration's operations on the account table, keyed by the account number.
-// Each reports its own database failure and returns false on it.
-namespace MemberStore {
 
 // Every account, ordered by governorate then district.
-std::vector<MemberRow> LoadMembers();
+StoreResult<std::vector<MemberRow>> ListMembers(Gateway& gateway);
 
-bool Rename(const QString& storeid, const QString& name);
-bool ChangeAddress(const QString& storeid, const QString& address);
-bool ChangeType(const QString& storeid, int storetype);
-bool Delete(const QString& storeid);
+StoreResult<> RenameMember(Gateway& gateway, const QString& storeid, const QString& name);
+StoreResult<> ChangeMemberAddress(Gateway& gateway, const QString& storeid, const QString& address);
+StoreResult<> ChangeMemberType(Gateway& gateway, const QString& storeid, int storetype);
+StoreResult<> DeleteMember(Gateway& gateway, const QString& storeid);
 // Stores the hash of the password, for a member who forgot theirs.
-bool SetPassword(const QString& storeid, const QString& password);
-
-} // namespace MemberStore
+StoreResult<> SetMemberPassword(Gateway& gateway, const QString& storeid, const QString& password);

@@ -6,12 +6,15 @@
 
 #include <QSqlQuery>
 
-std::optional<Profile> ReadProfile(const QString& storeId) {
-    auto query = SelectSql(QStringLiteral("SELECT storename, mohafaza, markaz, storeadress FROM "
-                                          "duzozedomydata WHERE storeid = ?"),
-                           {storeId});
-    if (!query || !query->next())
+StoreResult<std::optional<Profile>> ReadProfile(Gateway& gateway, const QString& storeId) {
+    auto query =
+        gateway.select(QStringLiteral("SELECT storename, mohafaza, markaz, storeadress FROM "
+                                      "duzozedomydata WHERE storeid = ?"),
+                       {storeId});
+    if (!query)
         return std::nullopt;
+    if (!query->next())
+        return std::optional<Profile>();
     return Profile{FieldText(query->value(0)), FieldText(query->value(1)),
                    FieldText(query->value(2)), FieldText(query->value(3))};
 }
@@ -40,16 +43,19 @@ std::optional<QString> ProfileRefusal(const Profile& profile) {
     return std::nullopt;
 }
 
-bool SaveProfile(const QString& key, const Profile& profile) {
-    if (ProfileRefusal(profile))
-        return false;
+StoreResult<> SaveProfile(Gateway& gateway, const QString& key, const Profile& profile) {
+    if (const auto refusal = ProfileRefusal(profile)) {
+        gateway.reportError(*refusal);
+        return std::nullopt;
+    }
     // An empty field is stored as the empty text, never as NULL (a null QString binds as NULL).
     const auto stored = [](const QString& text) {
         const QString clean = CleanMemberText(text);
         return clean.isEmpty() ? QStringLiteral("") : clean;
     };
-    return ExecuteSql(QStringLiteral("UPDATE duzozedomydata SET storename = ?, mohafaza = ?, "
-                                     "markaz = ?, storeadress = ? WHERE storeid = ?"),
-                      {stored(profile.storename), stored(profile.mohafaza), stored(profile.markaz),
-                       stored(profile.storeadress), key});
+    return Succeeded(
+        gateway.execute(QStringLiteral("UPDATE duzozedomydata SET storename = ?, mohafaza = ?, "
+                                       "markaz = ?, storeadress = ? WHERE storeid = ?"),
+                        {stored(profile.storename), stored(profile.mohafaza),
+                         stored(profile.markaz), stored(profile.storeadress), key}));
 }

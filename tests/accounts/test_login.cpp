@@ -1,5 +1,6 @@
 #include "accounts/account_store.h"
 #include "accounts/form_login.h"
+#include "accounts/load_account.h"
 #include "accounts/password_hash.h"
 #include "accounts/saved_login.h"
 #include "data/gateway.h"
@@ -265,21 +266,24 @@ private slots:
     void aSecondRegistrationChecksTheFirstOnesPassword() {
         RUKNA_TEST_DATABASE(db);
         const QString first = HashPassword(QStringLiteral("alpha-1"));
-        QCOMPARE(SetFirstPassword(QStringLiteral("9"), QStringLiteral("alpha-1"), first),
-                 LoginCheck::Admitted);
+        QCOMPARE(
+            SetFirstPassword(DbConnection(), QStringLiteral("9"), QStringLiteral("alpha-1"), first),
+            LoginCheck::Admitted);
         // Two windows that both saw no password: the later one cannot replace the first's.
-        QCOMPARE(SetFirstPassword(QStringLiteral("9"), QStringLiteral("beta-22"),
+        QCOMPARE(SetFirstPassword(DbConnection(), QStringLiteral("9"), QStringLiteral("beta-22"),
                                   HashPassword(QStringLiteral("beta-22"))),
                  LoginCheck::WrongPassword);
-        QCOMPARE(SetFirstPassword(QStringLiteral("9"), QStringLiteral("alpha-1"),
+        QCOMPARE(SetFirstPassword(DbConnection(), QStringLiteral("9"), QStringLiteral("alpha-1"),
                                   HashPassword(QStringLiteral("alpha-1"))),
                  LoginCheck::Admitted);
         QCOMPARE(
             db.value(QStringLiteral("SELECT passhash FROM duzozedomydata WHERE storeid = '9'")),
             first);
         QCOMPARE(AccountRows(db, QStringLiteral("9")), QStringLiteral("1"));
-        QCOMPARE(ReadPasswordState(QStringLiteral("9")), std::optional(PasswordState::HasPassword));
-        QCOMPARE(ReadPasswordState(QStringLiteral("10")), std::optional(PasswordState::NoAccount));
+        QCOMPARE(ReadPasswordState(DbConnection(), QStringLiteral("9")),
+                 std::optional(PasswordState::HasPassword));
+        QCOMPARE(ReadPasswordState(DbConnection(), QStringLiteral("10")),
+                 std::optional(PasswordState::NoAccount));
     }
 
     void aRegistrationWaitsForAnotherOneOfTheSameNumber_data() { AddBackendRows(); }
@@ -297,8 +301,9 @@ private slots:
         const auto outcome = rival.transaction([&](Transaction& tx) {
             if (!tx.execute(QStringLiteral("INSERT INTO duzozedomydata(storeid) VALUES ('77')")))
                 return false;
-            check = SetFirstPassword(QStringLiteral("77"), QStringLiteral("mine-123"),
-                                     HashPassword(QStringLiteral("mine-123")));
+            check =
+                SetFirstPassword(DbConnection(), QStringLiteral("77"), QStringLiteral("mine-123"),
+                                 HashPassword(QStringLiteral("mine-123")));
             return true;
         });
         QCOMPARE(outcome, Gateway::Outcome::Committed);

@@ -1,7 +1,9 @@
 #include "accounts/account_store.h"
 #include "accounts/form_store_data.h"
+#include "accounts/load_account.h"
 #include "accounts/member_store.h"
 #include "accounts/password_hash.h"
+#include "accounts/profile_store.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "support/database_fixture.h"
@@ -336,21 +338,43 @@ private slots:
     void deletedMemberComesBackAsNewPharmacy() {
         RUKNA_TEST_DATABASE(db);
         AddMembers(db);
-        QVERIFY(MemberStore::SetPassword(kWarehouse, QStringLiteral("old secret")));
-        QVERIFY(MemberStore::Delete(kWarehouse));
-        QCOMPARE(ReadPasswordState(kWarehouse), std::optional(PasswordState::NoAccount));
+        QVERIFY(SetMemberPassword(DbConnection(), kWarehouse, QStringLiteral("old secret")));
+        QVERIFY(DeleteMember(DbConnection(), kWarehouse));
+        QCOMPARE(ReadPasswordState(DbConnection(), kWarehouse),
+                 std::optional(PasswordState::NoAccount));
         // The login registers the number again with the password the member types.
-        QCOMPARE(SetFirstPassword(kWarehouse, QStringLiteral("new secret"),
+        QCOMPARE(SetFirstPassword(DbConnection(), kWarehouse, QStringLiteral("new secret"),
                                   HashPassword(QStringLiteral("new secret"))),
                  LoginCheck::Admitted);
         QVERIFY(LoadAccount(kWarehouse));
         QCOMPARE(CurrentAccount.storetype, 1);
         QCOMPARE(CleanText(CurrentAccount.storename.text()), QString());
         QVERIFY(!CurrentAccount.profileComplete());
-        QCOMPARE(CheckPassword(kWarehouse, QStringLiteral("old secret")),
+        QCOMPARE(CheckPassword(DbConnection(), kWarehouse, QStringLiteral("old secret")),
                  LoginCheck::WrongPassword);
         CurrentAccount.blank();
         QVERIFY(db.errors.isEmpty());
+    }
+
+    // A read that fails is told apart from one that finds nothing, and reported once.
+    void failedReadIsNoEmptyList_data() { AddBackendRows(); }
+    void failedReadIsNoEmptyList() {
+        RUKNA_TEST_DATABASE(db);
+        const auto none = ListMembers(DbConnection());
+        QVERIFY(none && none->empty());
+        const auto noAccount = ReadAccount(DbConnection(), kWarehouse);
+        QVERIFY(noAccount && !*noAccount);
+        const auto noProfile = ReadProfile(DbConnection(), kWarehouse);
+        QVERIFY(noProfile && !*noProfile);
+        db.exec(QStringLiteral("DROP TABLE duzozedomydata"));
+        QVERIFY(!ListMembers(DbConnection()));
+        QCOMPARE(db.errors.size(), 1);
+        QVERIFY(!ReadAccount(DbConnection(), kWarehouse));
+        QCOMPARE(db.errors.size(), 2);
+        QVERIFY(!ReadProfile(DbConnection(), kWarehouse));
+        QCOMPARE(db.errors.size(), 3);
+        QVERIFY(!ReadPasswordState(DbConnection(), kWarehouse));
+        QCOMPARE(db.errors.size(), 4);
     }
 
     void operatorSetsAPassword_data() { AddBackendRows(); }
@@ -367,8 +391,10 @@ private slots:
         dialogs.answerInput(QStringLiteral("كلمة سر'6"));
         session.click(QStringLiteral("CMDPassword"));
         QCOMPARE(dialogs.messages.last(), QStringLiteral("Done"));
-        QCOMPARE(CheckPassword(kPharmacy, QStringLiteral("كلمة سر'6")), LoginCheck::Admitted);
-        QCOMPARE(CheckPassword(kPharmacy, QStringLiteral("12345")), LoginCheck::WrongPassword);
+        QCOMPARE(CheckPassword(DbConnection(), kPharmacy, QStringLiteral("كلمة سر'6")),
+                 LoginCheck::Admitted);
+        QCOMPARE(CheckPassword(DbConnection(), kPharmacy, QStringLiteral("12345")),
+                 LoginCheck::WrongPassword);
         QCOMPARE(Account(db, QStringLiteral("COALESCE(passhash, '')"), kWarehouse), QString());
         QVERIFY(db.errors.isEmpty());
     }
