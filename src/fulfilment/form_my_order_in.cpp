@@ -1,5 +1,6 @@
 #include "fulfilment/form_my_order_in.h"
 
+#include "data/gateway.h"
 #include "fulfilment/order_lines_grid.h"
 #include "session/current_account.h"
 #include "util/clickable_label.h"
@@ -41,8 +42,7 @@ QString AccountNumber(const QString& text) {
 
 } // namespace
 
-IncomingOrders::IncomingOrders(QWidget* parent)
-    : QDialog(parent), warehouse_(AccountNumber(CurrentAccount.storeid)) {
+IncomingOrders::IncomingOrders(QWidget* parent) : QDialog(parent), warehouse_(ActingAccount()) {
     setObjectName(QStringLiteral("FormMyOrderIn"));
     setWindowTitle(QStringLiteral("مطلوب من مخزننا لهذه الجهات"));
     if (parent)
@@ -124,7 +124,7 @@ void IncomingOrders::showPharmacies(PharmacyView view) {
     const WaitCursor wait;
     pharmaciesGrid_->setRows(1);
     pharmaciesGrid_->setRows(kPharmacyRows);
-    const auto pharmacies = ReadPharmacyOrders(warehouse_, view);
+    const auto pharmacies = ReadPharmacyOrders(DbConnection(), warehouse_, view);
     const std::size_t count = pharmacies ? pharmacies->size() : 0;
     {
         GridFill fill(*pharmaciesGrid_);
@@ -153,10 +153,10 @@ void IncomingOrders::onPharmacyClick() {
             ShowData(BatchLines(warehouse_, pharmacy,
                                 pharmaciesGrid_->TextMatrix(row, kPharmacyBatchNumber)));
         else
-            ShowData(UnpreparedLines(warehouse_, pharmacy));
+            ShowData(UnpreparedLines(DbConnection(), warehouse_, pharmacy));
     }
     if (pharmaciesGrid_->Text() == kPrepare) {
-        if (PreparePharmacy(warehouse_, pharmacy, TimeStamp(Now())))
+        if (PreparePharmacy(DbConnection(), warehouse_, pharmacy, TimeStamp(Now())))
             ShowMessage(QStringLiteral("تم التحضير"));
         showPharmacies(PharmacyView::NewOrders);
     }
@@ -177,14 +177,14 @@ void IncomingOrders::toggleExecutedMark(int row) {
     line.storecut = linesGrid_->TextMatrix(row, LineColumn::Pharmacy);
     line.storeid = AccountNumber(linesGrid_->TextMatrix(row, LineColumn::PharmacyNumber));
     const bool executed = linesGrid_->TextMatrix(row, LineColumn::Executed).isEmpty();
-    if (SetExecutedMark(warehouse_, line, executed))
+    if (SetExecutedMark(DbConnection(), warehouse_, line, executed))
         linesGrid_->setTextMatrix(row, LineColumn::Executed,
                                   executed ? QStringLiteral("ok") : QString());
 }
 
 void IncomingOrders::showContact(int row) {
-    const auto contact =
-        ReadPharmacyContact(AccountNumber(linesGrid_->TextMatrix(row, LineColumn::PharmacyNumber)));
+    const auto contact = ReadPharmacyContact(
+        DbConnection(), AccountNumber(linesGrid_->TextMatrix(row, LineColumn::PharmacyNumber)));
     if (!contact)
         return;
     ShowMessage(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/acting_member.h"
 #include "fulfilment/order_store.h"
 
 #include <QDialog>
@@ -29,7 +30,7 @@ private:
     void showLastWeek();
     void setLinesEnlarged(bool enlarged);
 
-    QString warehouse_;
+    ActingMember warehouse_;
     PharmacyView view_ = PharmacyView::NewOrders;
     FlexGrid* pharmaciesGrid_ = nullptr;
     FlexGrid* linesGrid_ = nullptr;

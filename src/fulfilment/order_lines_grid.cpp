@@ -1,5 +1,6 @@
 #include "fulfilment/order_lines_grid.h"
 
+#include "data/gateway.h"
 #include "fulfilment/order_store.h"
 #include "util/clock.h"
 #include "util/dialogs.h"
@@ -33,14 +34,17 @@ bool ShowOrderLines(FlexGrid& grid, const OrderLineFilter& filter) {
     grid.setRows(1);
     grid.setRows(1 + kEmptyRows);
     GridFill fill(grid);
-    return ReadOrderLines(filter, [&fill](OrderLine&& line) {
-        fill.add({line.drugname, line.diskout, line.quant, line.storecut, line.datee, line.okmagzan,
-                  line.storeid});
-        // Keep the window painted on a long list; clicks wait, so that no other
-        // list starts while this one is being read.
-        if (fill.count() % kRowsBetweenEvents == 0)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    return ReadOrderLines(DbConnection(), filter,
+                          [&fill](OrderLine&& line) {
+                              fill.add({line.drugname, line.diskout, line.quant, line.storecut,
+                                        line.datee, line.okmagzan, line.storeid});
+                              // Keep the window painted on a long list; clicks wait, so that no
+                              // other list starts while this one is being read.
+                              if (fill.count() % kRowsBetweenEvents == 0)
+                                  QCoreApplication::processEvents(
+                                      QEventLoop::ExcludeUserInputEvents);
+                          })
+        .has_value();
 }
 
 void SaveOrderLinesOnDesktop(const FlexGrid& grid, const QString& prefix) {

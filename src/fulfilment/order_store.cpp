@@ -1,5 +1,6 @@
 #include "fulfilment/order_store.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 
@@ -10,14 +11,12 @@ namespace {
 
 // A line is new while its preparation number is shorter than two characters (the
 // column's default is "0") and in preparation once it is longer.
-QString Unprepared() {
-    return DbConnection().dialect().length(QStringLiteral("COALESCE(oknumber, '0')")) +
-           QStringLiteral(" < 2");
+QString Unprepared(const Dialect& dialect) {
+    return dialect.length(QStringLiteral("COALESCE(oknumber, '0')")) + QStringLiteral(" < 2");
 }
 
-QString Prepared() {
-    return DbConnection().dialect().length(QStringLiteral("COALESCE(oknumber, '0')")) +
-           QStringLiteral(" > 2");
+QString Prepared(const Dialect& dialect) {
+    return dialect.length(QStringLiteral("COALESCE(oknumber, '0')")) + QStringLiteral(" > 2");
 }
 
 // Discounts and quantities take few distinct values over a long list: each is turned
@@ -47,45 +46,47 @@ OrderLineFilter EveryOrderLine() {
     return {};
 }
 
-OrderLineFilter WarehouseLines(const QString& warehouse) {
-    return {QStringLiteral("storeidm = ?"), {warehouse}};
+OrderLineFilter WarehouseLines(const ActingMember& warehouse) {
+    return {QStringLiteral("storeidm = ?"), {warehouse.number}};
 }
 
-OrderLineFilter UnpreparedLines(const QString& warehouse, const QString& pharmacy) {
-    return {QStringLiteral("storeidm = ? AND storeid = ? AND ") + Unprepared(),
-            {warehouse, pharmacy}};
+OrderLineFilter UnpreparedLines(const Gateway& gateway, const ActingMember& warehouse,
+                                const QString& pharmacy) {
+    return {QStringLiteral("storeidm = ? AND storeid = ? AND ") + Unprepared(gateway.dialect()),
+            {warehouse.number, pharmacy}};
 }
 
-OrderLineFilter BatchLines(const QString& warehouse, const QString& pharmacy,
+OrderLineFilter BatchLines(const ActingMember& warehouse, const QString& pharmacy,
                            const QString& number) {
     return {QStringLiteral("storeidm = ? AND storeid = ? AND oknumber = ?"),
-            {warehouse, pharmacy, number}};
+            {warehouse.number, pharmacy, number}};
 }
 
-OrderLineFilter WarehouseLinesSince(const QString& warehouse, const QString& firstDate) {
-    return {QStringLiteral("storeidm = ? AND datee >= ?"), {warehouse, firstDate}};
+OrderLineFilter WarehouseLinesSince(const ActingMember& warehouse, const QString& firstDate) {
+    return {QStringLiteral("storeidm = ? AND datee >= ?"), {warehouse.number, firstDate}};
 }
 
-bool ReadOrderLines(const OrderLineFilter& filter, const std::function<void(OrderLine&&)>& visit) {
+StoreResult<> ReadOrderLines(Gateway& gateway, const OrderLineFilter& filter,
+                             const std::function<void(OrderLine&&)>& visit) {
     QString sql = QStringLiteral(
         "SELECT drugname, diskout, quant, storecut, datee, okmagzan, storeid FROM duzozedobuy");
     if (!filter.condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + filter.condition;
     sql += QStringLiteral(" ORDER BY storecut");
-    auto query = SelectSql(sql, filter.values);
+    auto query = gateway.select(sql, filter.values);
     if (!query)
-        return false;
+        return std::nullopt;
     NumberTexts numbers;
     while (query->next()) {
         visit({FieldText(query->value(0)), numbers.text(query->value(1)),
                numbers.text(query->value(2)), FieldText(query->value(3)),
                FieldText(query->value(4)), FieldText(query->value(5)), FieldText(query->value(6))});
     }
-    return true;
+    return Done{};
 }
 
-std::optional<std::vector<PharmacyOrders>> ReadPharmacyOrders(const QString& warehouse,
-                                                              PharmacyView view) {
+StoreResult<std::vector<PharmacyOrders>>
+ReadPharmacyOrders(Gateway& gateway, const ActingMember& warehouse, PharmacyView view) {
     const bool batches = view == PharmacyView::InPreparation;
     // The value counts only this warehouse's lines: a pharmacy's orders to other
     // warehouses are none of its business. The sum runs in double precision, since
@@ -96,16 +97,16 @@ std::optional<std::vector<PharmacyOrders>> ReadPharmacyOrders(const QString& war
             " SUM(CAST(quant AS DOUBLE PRECISION) * price * (100 - diskout) * 0.01) AS total"
             " FROM duzozedobuy WHERE storeidm = ? AND %2 GROUP BY storeid%3")
             .arg(batches ? QStringLiteral("oknumber") : QStringLiteral("''"),
-                 batches ? Prepared() : Unprepared(),
+                 batches ? Prepared(gateway.dialect()) : Unprepared(gateway.dialect()),
                  batches ? QStringLiteral(", oknumber") : QString());
-    auto query = SelectSql(
+    auto query = gateway.select(
         QStringLiteral(
             "SELECT g.storeid, g.oknumber, g.total,"
             " (SELECT MAX(a.storename) FROM duzozedomydata a WHERE a.storeid = g.storeid),"
             " (SELECT MAX(a.storeadress) FROM duzozedomydata a WHERE a.storeid = g.storeid)"
             " FROM (%1) g ORDER BY g.oknumber, g.storeid")
             .arg(grouped),
-        {warehouse});
+        {warehouse.number});
     if (!query)
         return std::nullopt;
     std::vector<PharmacyOrders> rows;
@@ -117,26 +118,26 @@ std::optional<std::vector<PharmacyOrders>> ReadPharmacyOrders(const QString& war
     return rows;
 }
 
-bool PreparePharmacy(const QString& warehouse, const QString& pharmacy, const QString& number) {
-    return ExecuteSql(QStringLiteral("UPDATE duzozedobuy SET oknumber = ? WHERE storeidm = ? AND "
-                                     "storeid = ? AND ") +
-                          Unprepared(),
-                      {number, warehouse, pharmacy});
+StoreResult<> PreparePharmacy(Gateway& gateway, const ActingMember& warehouse,
+                              const QString& pharmacy, const QString& number) {
+    return Succeeded(gateway.execute(
+        QStringLiteral("UPDATE duzozedobuy SET oknumber = ? WHERE storeidm = ? AND storeid = ? "
+                       "AND ") +
+            Unprepared(gateway.dialect()),
+        {number, warehouse.number, pharmacy}));
 }
 
-bool SetExecutedMark(const QString& warehouse, const OrderLine& line, bool executed) {
-    const auto error =
-        UpdateField(QStringLiteral("duzozedobuy"), QStringLiteral("okmagzan"),
-                    executed ? QStringLiteral("ok") : QStringLiteral(""), // empty, not NULL
-                    QStringLiteral("drugname = ? AND storeid = ? AND storeidm = ?"),
-                    {line.drugname, line.storeid, warehouse});
-    if (error)
-        DbConnection().reportError(*error);
-    return !error;
+StoreResult<> SetExecutedMark(Gateway& gateway, const ActingMember& warehouse,
+                              const OrderLine& line, bool executed) {
+    return Succeeded(gateway.execute(
+        QStringLiteral("UPDATE duzozedobuy SET okmagzan = ? WHERE drugname = ? AND storeid = ? "
+                       "AND storeidm = ?"),
+        {executed ? QStringLiteral("ok") : QStringLiteral(""), // empty, not NULL
+         line.drugname, line.storeid, warehouse.number}));
 }
 
-std::optional<PharmacyContact> ReadPharmacyContact(const QString& pharmacy) {
-    auto query = SelectSql(
+StoreResult<PharmacyContact> ReadPharmacyContact(Gateway& gateway, const QString& pharmacy) {
+    auto query = gateway.select(
         QStringLiteral("SELECT storeadress, storeid FROM duzozedomydata WHERE storeid = ?"),
         {pharmacy});
     if (!query)

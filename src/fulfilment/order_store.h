@@ -1,10 +1,14 @@
 #pragma once
 
+#include "data/store_result.h"
+
 #include <QString>
 #include <QVariantList>
 #include <functional>
-#include <optional>
 #include <vector>
+
+struct ActingMember;
+class Gateway;
 
 // One order line as the lines grids show it, every value as text.
 struct OrderLine {
@@ -25,18 +29,19 @@ struct OrderLineFilter {
 
 OrderLineFilter EveryOrderLine();
 // Every line addressed to the warehouse, new or prepared.
-OrderLineFilter WarehouseLines(const QString& warehouse);
-// A pharmacy's lines to the warehouse that are not prepared yet.
-OrderLineFilter UnpreparedLines(const QString& warehouse, const QString& pharmacy);
+OrderLineFilter WarehouseLines(const ActingMember& warehouse);
+// A pharmacy's lines to the warehouse that are not prepared yet, in the gateway's dialect.
+OrderLineFilter UnpreparedLines(const Gateway& gateway, const ActingMember& warehouse,
+                                const QString& pharmacy);
 // The lines of one batch: a pharmacy's lines to the warehouse under one preparation number.
-OrderLineFilter BatchLines(const QString& warehouse, const QString& pharmacy,
+OrderLineFilter BatchLines(const ActingMember& warehouse, const QString& pharmacy,
                            const QString& number);
 // The warehouse's lines ordered on or after a date ("YYMMDD").
-OrderLineFilter WarehouseLinesSince(const QString& warehouse, const QString& firstDate);
+OrderLineFilter WarehouseLinesSince(const ActingMember& warehouse, const QString& firstDate);
 
-// Hands each line to the visitor, by pharmacy name; false when the query failed
-// (the gateway has reported it).
-bool ReadOrderLines(const OrderLineFilter& filter, const std::function<void(OrderLine&&)>& visit);
+// Hands each line to the visitor, by pharmacy name.
+StoreResult<> ReadOrderLines(Gateway& gateway, const OrderLineFilter& filter,
+                             const std::function<void(OrderLine&&)>& visit);
 
 // The pharmacies with new lines for a warehouse, or its batches in preparation.
 enum class PharmacyView { NewOrders, InPreparation };
@@ -50,22 +55,23 @@ struct PharmacyOrders {
 };
 
 // One row per pharmacy (new lines) or per pharmacy and preparation number (batches),
-// the oldest first; nothing when the query failed (reported).
-std::optional<std::vector<PharmacyOrders>> ReadPharmacyOrders(const QString& warehouse,
-                                                              PharmacyView view);
+// the oldest first.
+StoreResult<std::vector<PharmacyOrders>>
+ReadPharmacyOrders(Gateway& gateway, const ActingMember& warehouse, PharmacyView view);
 
 // Stamps every line of the pharmacy to the warehouse that is unprepared at this
 // moment, also lines that arrived after a list was shown, with the preparation number.
-bool PreparePharmacy(const QString& warehouse, const QString& pharmacy, const QString& number);
+StoreResult<> PreparePharmacy(Gateway& gateway, const ActingMember& warehouse,
+                              const QString& pharmacy, const QString& number);
 
-// Sets or clears the executed mark of the warehouse's lines of one drug for one
-// pharmacy; a failure is reported and gives false.
-bool SetExecutedMark(const QString& warehouse, const OrderLine& line, bool executed);
+// Sets or clears the executed mark of the warehouse's lines of one drug for one pharmacy.
+StoreResult<> SetExecutedMark(Gateway& gateway, const ActingMember& warehouse,
+                              const OrderLine& line, bool executed);
 
 struct PharmacyContact {
     QString storeadress;
     QString storeid;
 };
 // The address and number of a pharmacy's account: empty texts when there is no
-// such account; nothing when the query failed (reported).
-std::optional<PharmacyContact> ReadPharmacyContact(const QString& pharmacy);
+// such account.
+StoreResult<PharmacyContact> ReadPharmacyContact(Gateway& gateway, const QString& pharmacy);

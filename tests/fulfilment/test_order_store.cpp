@@ -1,3 +1,4 @@
+#include "data/acting_member.h"
 #include "data/gateway.h"
 #include "fulfilment/order_store.h"
 #include "order_rows.h"
@@ -5,10 +6,20 @@
 
 namespace {
 
+// Only the number of the warehouse matters to these stores.
+ActingMember Warehouse(const QString& number) {
+    ActingMember warehouse;
+    warehouse.number = number;
+    return warehouse;
+}
+const ActingMember kThisWarehouse = Warehouse(kWarehouse);
+const ActingMember kThatWarehouse = Warehouse(kOtherWarehouse);
+
 std::vector<OrderLine> Lines(const OrderLineFilter& filter) {
     std::vector<OrderLine> lines;
-    const bool read =
-        ReadOrderLines(filter, [&lines](OrderLine&& line) { lines.push_back(std::move(line)); });
+    const bool read = ReadOrderLines(DbConnection(), filter, [&lines](OrderLine&& line) {
+                          lines.push_back(std::move(line));
+                      }).has_value();
     [&] { QVERIFY(read); }();
     return lines;
 }
@@ -51,7 +62,8 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         AddMarketplace(db);
 
-        const auto fresh = ReadPharmacyOrders(kWarehouse, PharmacyView::NewOrders);
+        const auto fresh =
+            ReadPharmacyOrders(DbConnection(), kThisWarehouse, PharmacyView::NewOrders);
         QVERIFY(fresh);
         QCOMPARE(fresh->size(), std::size_t(2));
         const PharmacyOrders& first = fresh->at(0);
@@ -64,14 +76,16 @@ private slots:
         QCOMPARE(fresh->at(1).storeid, kSecondPharmacy);
         QCOMPARE(fresh->at(1).value, 12.25 + 10.0);
 
-        const auto batches = ReadPharmacyOrders(kWarehouse, PharmacyView::InPreparation);
+        const auto batches =
+            ReadPharmacyOrders(DbConnection(), kThisWarehouse, PharmacyView::InPreparation);
         QVERIFY(batches);
         QCOMPARE(batches->size(), std::size_t(1));
         QCOMPARE(batches->at(0).oknumber, QStringLiteral("240101120000"));
         QCOMPARE(batches->at(0).value, 30.0);
         QCOMPARE(batches->at(0).address, QStringLiteral("شارع الجيش"));
 
-        const auto elsewhere = ReadPharmacyOrders(kOtherWarehouse, PharmacyView::NewOrders);
+        const auto elsewhere =
+            ReadPharmacyOrders(DbConnection(), kThatWarehouse, PharmacyView::NewOrders);
         QVERIFY(elsewhere);
         QCOMPARE(elsewhere->size(), std::size_t(1));
         QCOMPARE(elsewhere->at(0).value, 1000.0);
@@ -82,29 +96,33 @@ private slots:
     void preparingStampsThisWarehousesNewLinesOnly() {
         RUKNA_TEST_DATABASE(db);
         AddMarketplace(db);
-        const auto shown = ReadPharmacyOrders(kWarehouse, PharmacyView::NewOrders);
+        const auto shown =
+            ReadPharmacyOrders(DbConnection(), kThisWarehouse, PharmacyView::NewOrders);
         QVERIFY(shown);
         // A line that arrives after the list was shown is stamped with the others.
         AddLine(db, {kFirstPharmacy, QStringLiteral("النور"), kWarehouse, QStringLiteral("ابيمول"),
                      1, 7, 0});
 
-        QVERIFY(PreparePharmacy(kWarehouse, kFirstPharmacy, QStringLiteral("240315103000")));
+        QVERIFY(PreparePharmacy(DbConnection(), kThisWarehouse, kFirstPharmacy,
+                                QStringLiteral("240315103000")));
 
-        QCOMPARE(Drugs(BatchLines(kWarehouse, kFirstPharmacy, QStringLiteral("240315103000"))),
+        QCOMPARE(Drugs(BatchLines(kThisWarehouse, kFirstPharmacy, QStringLiteral("240315103000"))),
                  (QStringList{QStringLiteral("ابيمول"), QStringLiteral("بانادول"),
                               QStringLiteral("كونجستال")}));
         QCOMPARE(db.column(QStringLiteral("SELECT oknumber FROM duzozedobuy WHERE storeidm = ?"),
                            {kOtherWarehouse}),
                  QStringList{QStringLiteral("0")});
-        QCOMPARE(Drugs(BatchLines(kWarehouse, kFirstPharmacy, QStringLiteral("240101120000"))),
+        QCOMPARE(Drugs(BatchLines(kThisWarehouse, kFirstPharmacy, QStringLiteral("240101120000"))),
                  QStringList{QStringLiteral("فلاجيل")});
-        QCOMPARE(Drugs(UnpreparedLines(kWarehouse, kSecondPharmacy)),
+        QCOMPARE(Drugs(UnpreparedLines(DbConnection(), kThisWarehouse, kSecondPharmacy)),
                  (QStringList{QStringLiteral("اوجمنتين"), QStringLiteral("بروفين")}));
 
-        const auto fresh = ReadPharmacyOrders(kWarehouse, PharmacyView::NewOrders);
+        const auto fresh =
+            ReadPharmacyOrders(DbConnection(), kThisWarehouse, PharmacyView::NewOrders);
         QCOMPARE(fresh->size(), std::size_t(1));
         QCOMPARE(fresh->at(0).storeid, kSecondPharmacy);
-        const auto batches = ReadPharmacyOrders(kWarehouse, PharmacyView::InPreparation);
+        const auto batches =
+            ReadPharmacyOrders(DbConnection(), kThisWarehouse, PharmacyView::InPreparation);
         QCOMPARE(batches->size(), std::size_t(2));
         QCOMPARE(batches->at(1).oknumber, QStringLiteral("240315103000"));
         QCOMPARE(batches->at(1).value, 237.5);
@@ -125,10 +143,10 @@ private slots:
                                                      QStringLiteral("COALESCE(okmagzan, 'NULL')")));
         const QStringList before = db.column(marks, {line.drugname});
 
-        QVERIFY(SetExecutedMark(kWarehouse, line, true));
+        QVERIFY(SetExecutedMark(DbConnection(), kThisWarehouse, line, true));
         QCOMPARE(db.column(marks, {line.drugname}),
                  (QStringList{kWarehouse + QStringLiteral("ok"), kOtherWarehouse}));
-        QVERIFY(SetExecutedMark(kWarehouse, line, false));
+        QVERIFY(SetExecutedMark(DbConnection(), kThisWarehouse, line, false));
         QCOMPARE(db.column(marks, {line.drugname}), before);
         QCOMPARE(before, (QStringList{kWarehouse, kOtherWarehouse}));
         QVERIFY(db.errors.isEmpty());
@@ -145,18 +163,18 @@ private slots:
                  1, 1, 0, QStringLiteral("0"), QStringLiteral("240310")});
 
         QCOMPARE(Lines(EveryOrderLine()).size(), std::size_t(8));
-        QCOMPARE(Lines(WarehouseLines(kWarehouse)).size(), std::size_t(7));
-        QCOMPARE(Drugs(WarehouseLinesSince(kWarehouse, QStringLiteral("240310"))),
+        QCOMPARE(Lines(WarehouseLines(kThisWarehouse)).size(), std::size_t(7));
+        QCOMPARE(Drugs(WarehouseLinesSince(kThisWarehouse, QStringLiteral("240310"))),
                  (QStringList{QStringLiteral("اوجمنتين"), QStringLiteral("بانادول"),
                               QStringLiteral("بروفين"), QStringLiteral("حد الاسبوع"),
                               QStringLiteral("كونجستال")}));
-        QCOMPARE(Drugs(UnpreparedLines(kWarehouse, kFirstPharmacy)),
+        QCOMPARE(Drugs(UnpreparedLines(DbConnection(), kThisWarehouse, kFirstPharmacy)),
                  (QStringList{QStringLiteral("O'Neil"), QStringLiteral("بانادول"),
                               QStringLiteral("حد الاسبوع"), QStringLiteral("كونجستال")}));
 
         // Every value as text, in the pharmacy name's order.
         const auto lines =
-            Lines(BatchLines(kWarehouse, kFirstPharmacy, QStringLiteral("240101120000")));
+            Lines(BatchLines(kThisWarehouse, kFirstPharmacy, QStringLiteral("240101120000")));
         QCOMPARE(lines.size(), std::size_t(1));
         const OrderLine& line = lines.front();
         QCOMPARE((QStringList{line.drugname, line.diskout, line.quant, line.storecut, line.datee,
@@ -165,7 +183,7 @@ private slots:
                               QStringLiteral("النور"), QStringLiteral("240101"), QString(),
                               kFirstPharmacy}));
         QStringList pharmacies;
-        for (const OrderLine& each : Lines(WarehouseLines(kWarehouse)))
+        for (const OrderLine& each : Lines(WarehouseLines(kThisWarehouse)))
             pharmacies.append(each.storecut);
         QCOMPARE(pharmacies, QStringList(2, QStringLiteral("الشفاء")) +
                                  QStringList(5, QStringLiteral("النور")));
@@ -176,13 +194,31 @@ private slots:
     void pharmacyContact() {
         RUKNA_TEST_DATABASE(db);
         AddMarketplace(db);
-        const auto known = ReadPharmacyContact(kSecondPharmacy);
+        const auto known = ReadPharmacyContact(DbConnection(), kSecondPharmacy);
         QVERIFY(known);
         QCOMPARE(known->storeadress, QStringLiteral("ميدان التحرير"));
         QCOMPARE(known->storeid, kSecondPharmacy);
-        const auto unknown = ReadPharmacyContact(QStringLiteral("0"));
+        const auto unknown = ReadPharmacyContact(DbConnection(), QStringLiteral("0"));
         QVERIFY(unknown);
         QVERIFY(unknown->storeadress.isEmpty() && unknown->storeid.isEmpty());
+    }
+
+    // A read that fails is told apart from one that finds nothing, and reported once.
+    void failedReadIsNoEmptyList_data() { AddBackendRows(); }
+    void failedReadIsNoEmptyList() {
+        RUKNA_TEST_DATABASE(db);
+        QVERIFY(ReadPharmacyOrders(DbConnection(), kThisWarehouse, PharmacyView::NewOrders));
+        db.exec(QStringLiteral("DROP TABLE duzozedobuy"));
+        QVERIFY(!ReadPharmacyOrders(DbConnection(), kThisWarehouse, PharmacyView::NewOrders));
+        QCOMPARE(db.errors.size(), 1);
+        QVERIFY(!ReadOrderLines(DbConnection(), WarehouseLines(kThisWarehouse),
+                                [](OrderLine&&) { QFAIL("a line from a missing table"); }));
+        QCOMPARE(db.errors.size(), 2);
+        OrderLine line;
+        line.drugname = QStringLiteral("بانادول");
+        line.storeid = kFirstPharmacy;
+        QVERIFY(!SetExecutedMark(DbConnection(), kThisWarehouse, line, true));
+        QCOMPARE(db.errors.size(), 3);
     }
 };
 

@@ -188,14 +188,17 @@ void RunPharmacy(const Options& options, ScriptedDialogs& dialogs, Gateway& chec
 
 // Prepares the new lines of one of the pharmacies that ordered from the warehouse;
 // false when that failed.
-bool PrepareOnePharmacy(const Options& options, const Answers& preparing, int turn, Tally& tally) {
-    const auto pharmacies = ReadPharmacyOrders(options.account, PharmacyView::NewOrders);
+bool PrepareOnePharmacy(const Answers& preparing, int turn, Tally& tally) {
+    const auto pharmacies =
+        ReadPharmacyOrders(DbConnection(), ActingAccount(), PharmacyView::NewOrders);
     if (!pharmacies)
         return false;
     if (pharmacies->empty())
         return true;
     const PharmacyOrders& pharmacy = (*pharmacies)[static_cast<size_t>(turn) % pharmacies->size()];
-    const bool prepared = PreparePharmacy(options.account, pharmacy.storeid, TimeStamp(Now()));
+    const bool prepared =
+        PreparePharmacy(DbConnection(), ActingAccount(), pharmacy.storeid, TimeStamp(Now()))
+            .has_value();
     if (prepared != preparing.shown().isEmpty())
         tally.mismatch(QStringLiteral("preparing %1 answered %2 with %3 messages")
                            .arg(pharmacy.storeid)
@@ -228,7 +231,7 @@ void RunWarehouse(const Options& options, ScriptedDialogs& dialogs, Gateway& che
                                .arg(publishing.shown().size()));
         tally.add(published ? QStringLiteral("published") : QStringLiteral("failed"));
 
-        const bool prepared = PrepareOnePharmacy(options, Answers(dialogs), k, tally);
+        const bool prepared = PrepareOnePharmacy(Answers(dialogs), k, tally);
         tally.add(prepared ? QStringLiteral("prepared") : QStringLiteral("failed"));
         Pause(options, !published || !prepared);
     }
@@ -238,7 +241,7 @@ void RunWarehouse(const Options& options, ScriptedDialogs& dialogs, Gateway& che
         QStringLiteral(" > 2");
     for (int k = options.count; CountOnServer(checker, preparedLines, {options.account}) == 0;
          ++k) {
-        const bool prepared = PrepareOnePharmacy(options, Answers(dialogs), k, tally);
+        const bool prepared = PrepareOnePharmacy(Answers(dialogs), k, tally);
         tally.add(prepared ? QStringLiteral("prepared") : QStringLiteral("failed"));
         QThread::msleep(20);
     }
