@@ -58,7 +58,7 @@ SurplusPostingDialog::SurplusPostingDialog(QWidget* parent) : QDialog(parent) {
 void SurplusPostingDialog::store() {
     const SurplusDraft draft{textDrugName_->text(), expiry_->currentText(), textQuant_->text(),
                              textPrice_->text()};
-    switch (PostSurplus(DbConnection(), draft, CurrentAccount, Now())) {
+    switch (PostSurplus(DbConnection(), ActingAccount(), draft, Now())) {
     case PostOutcome::Refused:
         return;
     case PostOutcome::TooLong:

@@ -114,7 +114,7 @@ void SurplusBoard::load() {
 }
 
 void SurplusBoard::ShowPage() {
-    const auto postings = SurplusStore(DbConnection()).board(CurrentAccount.mohafaza);
+    const auto postings = ListSurplus(DbConnection(), ActingAccount());
     if (!postings)
         return;
     postingsGrid_->setRows(1);
@@ -183,9 +183,10 @@ void SurplusBoard::post() {
 void SurplusBoard::reserve() {
     const SurplusPosting posting = selectedPosting();
     // Refused on the text the board shows: the panel stays for another choice.
-    const auto refusal = ReservationRefusal(posting, CurrentAccount);
+    const ActingMember member = ActingAccount();
+    const auto refusal = ReservationRefusal(posting, member);
     const ReserveOutcome outcome =
-        refusal ? *refusal : SurplusStore(DbConnection()).reserve(posting, CurrentAccount);
+        refusal ? *refusal : ReserveSurplus(DbConnection(), member, posting);
     switch (outcome) {
     case ReserveOutcome::AlreadyReserved:
         ShowMessage(QStringLiteral("قمت فعلا بطلب هذا الصنف"));
@@ -214,8 +215,8 @@ void SurplusBoard::showReservations() {
 void SurplusBoard::deleteOwn() {
     if (ReadNumber(postingsGrid_->TextMatrix(selectedRow_, kNumberColumn)) == 0)
         return;
-    SurplusStore(DbConnection())
-        .deleteOwn(postingsGrid_->TextMatrix(selectedRow_, kDrugColumn), CurrentAccount);
+    DeleteOwnSurplus(DbConnection(), ActingAccount(),
+                     postingsGrid_->TextMatrix(selectedRow_, kDrugColumn));
     hidePanelAndRefresh();
 }
 
@@ -231,7 +232,6 @@ void SurplusBoard::deleteAsAdministrator() {
         ShowMessage(QStringLiteral("Rong PassWord"));
         return;
     }
-    SurplusStore(DbConnection())
-        .deleteEverywhere(postingsGrid_->TextMatrix(selectedRow_, kDrugColumn));
+    DeleteSurplusEverywhere(DbConnection(), postingsGrid_->TextMatrix(selectedRow_, kDrugColumn));
     hidePanelAndRefresh();
 }

@@ -1,5 +1,6 @@
 #include "surplus/surplus_posting.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/clock.h"
@@ -27,7 +28,7 @@ QStringList ExpiryEntries(const QDate& today) {
     return entries;
 }
 
-PostOutcome PostSurplus(Gateway& gateway, const SurplusDraft& draft, const AccountRecord& member,
+PostOutcome PostSurplus(Gateway& gateway, const ActingMember& member, const SurplusDraft& draft,
                         const QDateTime& when) {
     const QString drugName = CleanMemberText(draft.drugName);
     const double expiry = ReadNumber(draft.expiry);
@@ -41,7 +42,7 @@ PostOutcome PostSurplus(Gateway& gateway, const SurplusDraft& draft, const Accou
     const bool stored = gateway.execute(
         QStringLiteral("INSERT INTO duzozedorawakid (storeid, storename, drugname, quant, price, "
                        "expire, mohafaza, markaz, datee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {NumberText(ReadNumber(member.storeid)), CleanText(member.storename.text()), drugName,
-         quantity, price, NumberText(expiry), member.mohafaza, member.markaz, DateStamp(when)});
+        {member.number, member.name, drugName, quantity, price, NumberText(expiry),
+         member.governorate, member.district, DateStamp(when)});
     return stored ? PostOutcome::Stored : PostOutcome::Failed;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "session/current_account.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+struct ActingMember;
 class Gateway;
 
 // What the member typed and picked in the posting window.
@@ -32,5 +31,5 @@ QStringList ExpiryEntries(const QDate& today);
 
 // Checks the draft (a drug name over 4 characters, then an expiry, a quantity and a
 // price above 0) and adds the posting under the member's account, dated by the clock.
-PostOutcome PostSurplus(Gateway& gateway, const SurplusDraft& draft, const AccountRecord& member,
+PostOutcome PostSurplus(Gateway& gateway, const ActingMember& member, const SurplusDraft& draft,
                         const QDateTime& when);

@@ -1,5 +1,6 @@
 #include "surplus/surplus_store.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/input_dialog.h"
@@ -9,10 +10,6 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 const QString kSeparator = QStringLiteral("  -  ");
-
-QString AccountNumber(const AccountRecord& member) {
-    return CleanText(member.storeid);
-}
 
 // A LIKE pattern that matches the text literally, with "!" as the escape character.
 QString LiteralPattern(const QString& text) {
@@ -27,10 +24,28 @@ QString LiteralPattern(const QString& text) {
     return escaped;
 }
 
+// Nothing was appended: the server's current text says why.
+ReserveOutcome RefusalOnServer(Gateway& gateway, const ActingMember& member,
+                               const SurplusPosting& posting) {
+    auto query = gateway.select(
+        QStringLiteral("SELECT chating FROM duzozedorawakid WHERE storeid = ? AND drugname = ?"),
+        {posting.storeid, posting.drugname});
+    if (!query)
+        return ReserveOutcome::Failed;
+    bool full = false;
+    while (query->next()) {
+        const QString reservations = FieldText(query->value(0));
+        if (HasReserved(reservations, member.number))
+            return ReserveOutcome::AlreadyReserved;
+        full = full || reservations.size() > kReservationTextLimit;
+    }
+    return full ? ReserveOutcome::Full : ReserveOutcome::Gone;
+}
+
 } // namespace
 
-QString ReservationEntry(const AccountRecord& member) {
-    return kLineBreak + CleanText(member.storename.text()) + kSeparator + AccountNumber(member);
+QString ReservationEntry(const ActingMember& member) {
+    return kLineBreak + member.name + kSeparator + member.number;
 }
 
 // Each entry ends in "  -  <number>" followed by the next entry's line break or by
@@ -40,26 +55,24 @@ bool HasReserved(const QString& reservations, const QString& accountNumber) {
 }
 
 std::optional<ReserveOutcome> ReservationRefusal(const SurplusPosting& posting,
-                                                 const AccountRecord& member) {
-    if (HasReserved(posting.chating, AccountNumber(member)))
+                                                 const ActingMember& member) {
+    if (HasReserved(posting.chating, member.number))
         return ReserveOutcome::AlreadyReserved;
     if (posting.chating.size() > kReservationTextLimit)
         return ReserveOutcome::Full;
     if (CleanText(posting.drugname).isEmpty())
         return ReserveOutcome::EmptyRow;
-    if (ReadNumber(posting.storeid) == ReadNumber(member.storeid))
+    if (ReadNumber(posting.storeid) == ReadNumber(member.number))
         return ReserveOutcome::OwnPosting;
     return std::nullopt;
 }
 
-SurplusStore::SurplusStore(Gateway& gateway) : gateway_(gateway) {}
-
-std::optional<std::vector<SurplusPosting>> SurplusStore::board(const QString& governorate) {
-    auto query = gateway_.select(
+StoreResult<std::vector<SurplusPosting>> ListSurplus(Gateway& gateway, const ActingMember& member) {
+    auto query = gateway.select(
         QStringLiteral("SELECT drugname, expire, quant, diskout, price, storename, storeid, "
                        "markaz, datee, chating FROM duzozedorawakid WHERE mohafaza = ? "
                        "ORDER BY markaz, storename"),
-        {governorate});
+        {member.governorate});
     if (!query)
         return std::nullopt;
     std::vector<SurplusPosting> postings;
@@ -73,10 +86,11 @@ std::optional<std::vector<SurplusPosting>> SurplusStore::board(const QString& go
     return postings;
 }
 
-ReserveOutcome SurplusStore::reserve(const SurplusPosting& posting, const AccountRecord& member) {
+ReserveOutcome ReserveSurplus(Gateway& gateway, const ActingMember& member,
+                              const SurplusPosting& posting) {
     if (const auto refusal = ReservationRefusal(posting, member))
         return *refusal;
-    const Dialect& dialect = gateway_.dialect();
+    const Dialect& dialect = gateway.dialect();
     const QString text = QStringLiteral("COALESCE(chating, '')");
     const QString sql =
         QStringLiteral("UPDATE duzozedorawakid SET chating = %1 WHERE storeid = ? AND drugname = ? "
@@ -84,46 +98,28 @@ ReserveOutcome SurplusStore::reserve(const SurplusPosting& posting, const Accoun
             .arg(dialect.concat(text, QStringLiteral("?")), dialect.length(text))
             .arg(kReservationTextLimit)
             .arg(dialect.concat(text, QStringLiteral("?")));
-    const QString accountNumber = AccountNumber(member);
     const QString reservedPattern = QLatin1Char('%') +
-                                    LiteralPattern(kSeparator + accountNumber + kLineBreak) +
+                                    LiteralPattern(kSeparator + member.number + kLineBreak) +
                                     QLatin1Char('%');
     int rows = 0;
-    if (!gateway_.execute(sql,
-                          {ReservationEntry(member), posting.storeid, posting.drugname, kLineBreak,
-                           reservedPattern},
-                          &rows))
+    if (!gateway.execute(sql,
+                         {ReservationEntry(member), posting.storeid, posting.drugname, kLineBreak,
+                          reservedPattern},
+                         &rows))
         return ReserveOutcome::Failed;
-    return rows > 0 ? ReserveOutcome::Reserved : refusalOnServer(posting, accountNumber);
+    return rows > 0 ? ReserveOutcome::Reserved : RefusalOnServer(gateway, member, posting);
 }
 
-// Nothing was appended: the server's current text says why.
-ReserveOutcome SurplusStore::refusalOnServer(const SurplusPosting& posting,
-                                             const QString& accountNumber) {
-    auto query = gateway_.select(
-        QStringLiteral("SELECT chating FROM duzozedorawakid WHERE storeid = ? AND drugname = ?"),
-        {posting.storeid, posting.drugname});
-    if (!query)
-        return ReserveOutcome::Failed;
-    bool full = false;
-    while (query->next()) {
-        const QString reservations = FieldText(query->value(0));
-        if (HasReserved(reservations, accountNumber))
-            return ReserveOutcome::AlreadyReserved;
-        full = full || reservations.size() > kReservationTextLimit;
-    }
-    return full ? ReserveOutcome::Full : ReserveOutcome::Gone;
-}
-
-bool SurplusStore::deleteOwn(const QString& drugname, const AccountRecord& member) {
-    return gateway_.execute(
+StoreResult<> DeleteOwnSurplus(Gateway& gateway, const ActingMember& member,
+                               const QString& drugname) {
+    return Succeeded(gateway.execute(
         QStringLiteral("DELETE FROM duzozedorawakid WHERE storeid = ? AND drugname = ?"),
-        {NumberText(ReadNumber(member.storeid)), drugname});
+        {member.number, drugname}));
 }
 
-bool SurplusStore::deleteEverywhere(const QString& drugname) {
-    return gateway_.execute(QStringLiteral("DELETE FROM duzozedorawakid WHERE drugname = ?"),
-                            {drugname});
+StoreResult<> DeleteSurplusEverywhere(Gateway& gateway, const QString& drugname) {
+    return Succeeded(gateway.execute(
+        QStringLiteral("DELETE FROM duzozedorawakid WHERE drugname = ?"), {drugname}));
 }
 
 bool IsBoardCode(const QString& typed, const QString& boardCode) {

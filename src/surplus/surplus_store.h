@@ -1,12 +1,12 @@
 #pragma once
 
-#include "session/current_account.h"
+#include "data/store_result.h"
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 #include <vector>
 
+struct ActingMember;
 class Gateway;
 
 // One surplus posting as the board shows it: every field as text, the way the
@@ -39,38 +39,28 @@ enum class ReserveOutcome {
 inline constexpr int kReservationTextLimit = 100;
 
 // The entry a member appends to a posting's reservation text.
-QString ReservationEntry(const AccountRecord& member);
+QString ReservationEntry(const ActingMember& member);
 // True when one of the text's entries ends in the account number.
 bool HasReserved(const QString& reservations, const QString& accountNumber);
 // The reason a reservation of the posting (as last read) is refused, checked in the
 // order the board always used; nothing when it may go ahead.
 std::optional<ReserveOutcome> ReservationRefusal(const SurplusPosting& posting,
-                                                 const AccountRecord& member);
+                                                 const ActingMember& member);
 
-// The surplus postings and their reservations, on one connection.
-class SurplusStore {
-public:
-    explicit SurplusStore(Gateway& gateway);
+// The postings of the member's governorate by district, then member name.
+StoreResult<std::vector<SurplusPosting>> ListSurplus(Gateway& gateway, const ActingMember& member);
 
-    // The postings of a governorate by district, then member name; nothing when the
-    // query failed (reported).
-    std::optional<std::vector<SurplusPosting>> board(const QString& governorate);
+// Appends the member's entry to the postings of that drug by the posting member.
+// The server re-checks "already reserved" and "full" on each row in the same
+// statement, so that two members reserving at once cannot both pass a stale check.
+ReserveOutcome ReserveSurplus(Gateway& gateway, const ActingMember& member,
+                              const SurplusPosting& posting);
 
-    // Appends the member's entry to the postings of that drug by the posting member.
-    // The server re-checks "already reserved" and "full" on each row in the same
-    // statement, so that two members reserving at once cannot both pass a stale check.
-    ReserveOutcome reserve(const SurplusPosting& posting, const AccountRecord& member);
-
-    // Removes the member's own postings of the drug.
-    bool deleteOwn(const QString& drugname, const AccountRecord& member);
-    // Removes every posting of the drug, whoever posted it and wherever.
-    bool deleteEverywhere(const QString& drugname);
-
-private:
-    ReserveOutcome refusalOnServer(const SurplusPosting& posting, const QString& accountNumber);
-
-    Gateway& gateway_;
-};
+// Removes the member's own postings of the drug.
+StoreResult<> DeleteOwnSurplus(Gateway& gateway, const ActingMember& member,
+                               const QString& drugname);
+// Removes every posting of the drug, whoever posted it and wherever.
+StoreResult<> DeleteSurplusEverywhere(Gateway& gateway, const QString& drugname);
 
 // The board's operator code admits the typed answer: both read as numbers, equal, and
 // the code set (an empty code, or one that reads as 0, admits nobody).

@@ -256,7 +256,7 @@ void RunMember(const Options& options, ScriptedDialogs& dialogs, Gateway& checke
     LogIn(options, 1);
     SurplusBoard screen;
     auto& board = *screen.findChild<FlexGrid*>(QStringLiteral("XXX"));
-    const QString entry = ReservationEntry(CurrentAccount) + QStringLiteral("\r\n");
+    const QString entry = ReservationEntry(ActingAccount()) + QStringLiteral("\r\n");
     for (int k = 0; k < options.count; ++k) {
         const QString drug = SurplusDrugs().at((k + options.seed) % SurplusDrugs().size());
         const Answers answers(dialogs);

@@ -1,3 +1,4 @@
+#include "data/acting_member.h"
 #include "data/gateway.h"
 #include "scale/worker_runs.h"
 #include "session/current_account.h"
@@ -32,11 +33,11 @@ QStringList Warehouses() {
     return warehouses;
 }
 
-AccountRecord Member(int i) {
-    AccountRecord member;
-    member.storeid = MemberNumber(i);
-    member.storename = MemberName(i);
-    return member;
+ActingMember Member(int i) {
+    AccountRecord account;
+    account.storeid = MemberNumber(i);
+    account.storename = MemberName(i);
+    return ActingMemberOf(account);
 }
 
 } // namespace

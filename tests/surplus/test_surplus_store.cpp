@@ -1,4 +1,6 @@
+#include "data/acting_member.h"
 #include "data/gateway.h"
+#include "session/current_account.h"
 #include "support/database_fixture.h"
 #include "surplus/surplus_posting.h"
 #include "surplus/surplus_store.h"
@@ -14,13 +16,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-AccountRecord Member(const QString& name, const QString& id) {
-    AccountRecord member;
-    member.storename = name;
-    member.storeid = id;
-    member.mohafaza = QStringLiteral("القاهرة");
-    member.markaz = QStringLiteral("مدينة نصر");
-    return member;
+// A member as the screens make it from the logged-in account.
+ActingMember Member(const QString& name, const QString& id) {
+    AccountRecord account;
+    account.storename = name;
+    account.storeid = id;
+    account.storetype = 1;
+    account.mohafaza = QStringLiteral("القاهرة");
+    account.markaz = QStringLiteral("مدينة نصر");
+    return ActingMemberOf(account);
 }
 
 void AddPosting(TestDatabase& db, const QString& id, const QString& drug,
@@ -147,10 +151,10 @@ private slots:
         QFETCH(PostOutcome, outcome);
         QFETCH(QString, storedQuantity);
         QFETCH(QString, storedPrice);
-        const AccountRecord member =
+        const ActingMember member =
             Member(QStringLiteral(" صيدلية النور "), QStringLiteral("01012345678"));
         const QDateTime when(QDate(2024, 3, 7), QTime(9, 5));
-        QCOMPARE(PostSurplus(DbConnection(), {drug, expiry, quantity, price}, member, when),
+        QCOMPARE(PostSurplus(DbConnection(), member, {drug, expiry, quantity, price}, when),
                  outcome);
         const QString count = db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedorawakid"));
         if (outcome != PostOutcome::Stored) {
@@ -168,8 +172,8 @@ private slots:
         QCOMPARE(field("expire"), expiry);
         QCOMPARE(field("storeid"), QStringLiteral("1012345678"));
         QCOMPARE(field("storename"), QStringLiteral("صيدلية النور"));
-        QCOMPARE(field("mohafaza"), member.mohafaza);
-        QCOMPARE(field("markaz"), member.markaz);
+        QCOMPARE(field("mohafaza"), member.governorate);
+        QCOMPARE(field("markaz"), member.district);
         QCOMPARE(field("datee"), QStringLiteral("240307"));
         QCOMPARE(field("chating"), QString());
         QVERIFY(db.errors.isEmpty());
@@ -188,7 +192,9 @@ private slots:
         AddPosting(db, QStringLiteral("2"), QStringLiteral("drug b"),
                    QStringLiteral("\r\nAli  -  5"), cairo, QStringLiteral("a"),
                    QStringLiteral("z"));
-        const auto board = SurplusStore(DbConnection()).board(cairo);
+        // The board is of the acting member's governorate.
+        const auto board =
+            ListSurplus(DbConnection(), Member(QStringLiteral("x"), QStringLiteral("7")));
         QVERIFY(board);
         QStringList drugs;
         for (const SurplusPosting& posting : *board)
@@ -255,9 +261,8 @@ private slots:
         QFETCH(QString, id);
         QFETCH(ReserveOutcome, outcome);
         AddPosting(db, kSeller, kDrug, serverText);
-        const AccountRecord member = Member(name, id);
-        QCOMPARE(SurplusStore(DbConnection()).reserve(Shown(kSeller, kDrug, shownText), member),
-                 outcome);
+        const ActingMember member = Member(name, id);
+        QCOMPARE(ReserveSurplus(DbConnection(), member, Shown(kSeller, kDrug, shownText)), outcome);
         const QString expected = outcome == ReserveOutcome::Reserved
                                      ? serverText + ReservationEntry(member)
                                      : serverText;
@@ -265,21 +270,38 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
+    // The entry carries the account's name and number as cleaned for every stored row.
     void reservationEntryFormat() {
         QCOMPARE(ReservationEntry(Member(QStringLiteral("  صيدلية  "), QStringLiteral(" 0101 "))),
-                 QStringLiteral("\r\nصيدلية  -  0101"));
+                 QStringLiteral("\r\nصيدلية  -  101"));
+    }
+
+    // A failure is reported once, by the gateway: the store only hands back no result.
+    void failuresReportedOnce_data() { AddBackendRows(); }
+    void failuresReportedOnce() {
+        RUKNA_TEST_DATABASE(db);
+        db.exec(QStringLiteral("DROP TABLE duzozedorawakid"));
+        const ActingMember member = Member(QStringLiteral("Ali"), QStringLiteral("2"));
+        QVERIFY(!ListSurplus(DbConnection(), member));
+        QCOMPARE(db.errors.size(), 1);
+        QCOMPARE(ReserveSurplus(DbConnection(), member, Shown(kSeller, kDrug, {})),
+                 ReserveOutcome::Failed);
+        QCOMPARE(db.errors.size(), 2);
+        QVERIFY(!DeleteOwnSurplus(DbConnection(), member, kDrug));
+        QVERIFY(!DeleteSurplusEverywhere(DbConnection(), kDrug));
+        QCOMPARE(db.errors.size(), 4);
     }
 
     void emptyRowAndDeletedPostingChangeNothing_data() { AddBackendRows(); }
     void emptyRowAndDeletedPostingChangeNothing() {
         RUKNA_TEST_DATABASE(db);
         AddPosting(db, kSeller, kDrug);
-        SurplusStore store(DbConnection());
-        const AccountRecord member = Member(QStringLiteral("Ali"), QStringLiteral("2"));
-        QCOMPARE(store.reserve(Shown({}, QStringLiteral("   "), {}), member),
+        const ActingMember member = Member(QStringLiteral("Ali"), QStringLiteral("2"));
+        QCOMPARE(ReserveSurplus(DbConnection(), member, Shown({}, QStringLiteral("   "), {})),
                  ReserveOutcome::EmptyRow);
-        QCOMPARE(store.reserve(Shown(kSeller, QStringLiteral("Gone drug"), {}), member),
-                 ReserveOutcome::Gone);
+        QCOMPARE(
+            ReserveSurplus(DbConnection(), member, Shown(kSeller, QStringLiteral("Gone drug"), {})),
+            ReserveOutcome::Gone);
         QCOMPARE(db.value(QStringLiteral("SELECT chating FROM duzozedorawakid")), QString());
         QVERIFY(db.errors.isEmpty());
     }
@@ -295,27 +317,28 @@ private slots:
         AddPosting(db, other, kDrug, {}, QStringLiteral("القاهرة"), QStringLiteral("m"),
                    QStringLiteral("seller"));
         AddPosting(db, kSeller, QStringLiteral("Another drug"));
-        SurplusStore store(DbConnection());
-        const AccountRecord buyer = Member(QStringLiteral("Ali"), QStringLiteral("2"));
-        QCOMPARE(store.reserve(Shown(kSeller, kDrug, {}), buyer), ReserveOutcome::Reserved);
+        const ActingMember buyer = Member(QStringLiteral("Ali"), QStringLiteral("2"));
+        QCOMPARE(ReserveSurplus(DbConnection(), buyer, Shown(kSeller, kDrug, {})),
+                 ReserveOutcome::Reserved);
         const QString reservedRows = QStringLiteral(
             "SELECT storeid FROM duzozedorawakid WHERE chating <> '' ORDER BY storeid");
         QCOMPARE(db.column(reservedRows), (QStringList{kSeller, kSeller}));
 
         // Another member's delete of the drug removes nothing of the seller's.
-        QVERIFY(store.deleteOwn(kDrug, Member(QStringLiteral("x"), other)));
+        QVERIFY(DeleteOwnSurplus(DbConnection(), Member(QStringLiteral("x"), other), kDrug));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedorawakid WHERE storeid = ?"),
                           {kSeller}),
                  QStringLiteral("3"));
-        QVERIFY(store.deleteOwn(kDrug,
-                                Member(QStringLiteral("seller"), QStringLiteral("0") + kSeller)));
+        QVERIFY(DeleteOwnSurplus(DbConnection(),
+                                 Member(QStringLiteral("seller"), QStringLiteral("0") + kSeller),
+                                 kDrug));
         QCOMPARE(db.column(QStringLiteral("SELECT drugname FROM duzozedorawakid WHERE storeid = ?"),
                            {kSeller}),
                  (QStringList{QStringLiteral("Another drug")}));
 
         AddPosting(db, QStringLiteral("5"), QStringLiteral("Another drug"), {},
                    QStringLiteral("الجيزة"));
-        QVERIFY(store.deleteEverywhere(QStringLiteral("Another drug")));
+        QVERIFY(DeleteSurplusEverywhere(DbConnection(), QStringLiteral("Another drug")));
         QCOMPARE(db.column(QStringLiteral("SELECT drugname FROM duzozedorawakid")),
                  (QStringList{}));
         QVERIFY(db.errors.isEmpty());
@@ -358,8 +381,8 @@ private slots:
         }
         AddPosting(db, kSeller, kDrug, startText);
         const SurplusPosting shown = Shown(kSeller, kDrug, startText);
-        const AccountRecord members[] = {Member(QStringLiteral("Ali"), QStringLiteral("2")),
-                                         Member(QStringLiteral("Omar"), QStringLiteral("3"))};
+        const ActingMember members[] = {Member(QStringLiteral("Ali"), QStringLiteral("2")),
+                                        Member(QStringLiteral("Omar"), QStringLiteral("3"))};
         ReserveOutcome outcomes[2] = {ReserveOutcome::Failed, ReserveOutcome::Failed};
         std::mutex errorsLock;
         QStringList errors;
@@ -369,7 +392,7 @@ private slots:
                 const std::lock_guard lock(errorsLock);
                 errors.append(error);
             });
-            outcomes[i] = SurplusStore(gateway).reserve(shown, members[i]);
+            outcomes[i] = ReserveSurplus(gateway, members[i], shown);
         };
         std::vector<std::thread> racers;
         Gateway holder(db.settings(), QStringLiteral("holder"));
