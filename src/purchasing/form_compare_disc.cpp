@@ -169,7 +169,7 @@ void DiscountSearch::showMatchingOffers() {
     const QString typed = textSearchDrugs_->text();
     if (typed.isEmpty())
         return;
-    const auto offers = SearchOffers(DbConnection(), typed, CurrentAccount.mohafaza);
+    const auto offers = SearchOffers(DbConnection(), ActingAccount(), typed);
     if (!offers || offers->empty())
         return;
     offersGrid_->setRows(1);

@@ -1,5 +1,6 @@
 #include "purchasing/offer_search.h"
 
+#include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/number_text.h"
@@ -35,13 +36,13 @@ QString OfferSearchSql(const Dialect& dialect) {
              dialect.limitSuffix(kOfferSearchLimit));
 }
 
-std::optional<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const QString& typed,
-                                                    const QString& governorate) {
+StoreResult<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const ActingMember& member,
+                                                  const QString& typed) {
     std::vector<FoundOffer> offers;
     if (typed.isEmpty())
         return offers;
     auto query = gateway.select(OfferSearchSql(gateway.dialect()),
-                                {SearchPattern(typed), CleanText(governorate)});
+                                {SearchPattern(typed), member.governorate});
     if (!query)
         return std::nullopt;
     while (query->next()) {

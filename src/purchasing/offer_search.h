@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/store_result.h"
+
 #include <QString>
-#include <optional>
 #include <vector>
 
+struct ActingMember;
 class Dialect;
 class Gateway;
 
@@ -34,7 +36,7 @@ QString SearchPattern(const QString& typed);
 // for the found offers only.
 QString OfferSearchSql(const Dialect& dialect);
 
-// Offers of the governorate matching the typed fragment, best discount first.
-// Nothing (and no statement) for an empty fragment; nullopt when the query failed.
-std::optional<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const QString& typed,
-                                                    const QString& governorate);
+// Offers of the member's governorate matching the typed fragment, best discount first.
+// Nothing (and no statement) for an empty fragment.
+StoreResult<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const ActingMember& member,
+                                                  const QString& typed);

@@ -67,7 +67,8 @@ private slots:
             {"", {}},
         };
         for (const Case& c : cases) {
-            const auto offers = SearchOffers(DbConnection(), QString::fromUtf8(c.typed), kCairo);
+            const auto offers =
+                SearchOffers(DbConnection(), Pharmacy(), QString::fromUtf8(c.typed));
             QVERIFY(offers);
             QCOMPARE(Names(*offers), c.found);
         }
@@ -83,12 +84,12 @@ private slots:
         for (const SpellingCase& c : LikeSpellingCases())
             cases.push_back(c);
         for (const SpellingCase& c : cases) {
-            const auto offers = SearchOffers(DbConnection(), c.typed, kCairo);
+            const auto offers = SearchOffers(DbConnection(), Pharmacy(), c.typed);
             QVERIFY(offers);
             QVERIFY2(Names(*offers) == c.found, qPrintable(c.typed));
         }
         // The stored names come back as they were written.
-        const auto offers = SearchOffers(DbConnection(), QStringLiteral("اموكسيل"), kCairo);
+        const auto offers = SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("اموكسيل"));
         QVERIFY(offers && Names(*offers).contains(SpellingNames().at(2)));
         QVERIFY(db.errors.isEmpty());
     }
@@ -112,7 +113,7 @@ private slots:
         InsertOrder(db, OrderRow{QStringLiteral("اوجمنتين 625"), 100});
         InsertOrder(db, OrderRow{drug, 3, QStringLiteral("1001"), QStringLiteral("2003")});
 
-        const auto offers = SearchOffers(DbConnection(), QStringLiteral("اوجمنتين"), kCairo);
+        const auto offers = SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("اوجمنتين"));
         QVERIFY(offers);
         QCOMPARE(offers->size(), std::size_t(2));
         QCOMPARE(offers->at(0).storeid, QStringLiteral("2002"));
@@ -140,7 +141,7 @@ private slots:
                     }
                     return ok;
                 }) == Gateway::Outcome::Committed);
-        const auto offers = SearchOffers(DbConnection(), QStringLiteral("فولتارين"), kCairo);
+        const auto offers = SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("فولتارين"));
         QVERIFY(offers);
         QCOMPARE(offers->size(), std::size_t(kOfferSearchLimit));
         std::vector<double> discounts;
@@ -420,6 +421,8 @@ private slots:
         QVERIFY(!DeleteBasketDrug(DbConnection(), Pharmacy(), QStringLiteral("كونكور 5")));
         QVERIFY(!DeleteBasket(DbConnection(), Pharmacy()));
         QCOMPARE(db.errors.size(), 6);
+        QVERIFY(!SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("كونكور")));
+        QCOMPARE(db.errors.size(), 7);
     }
 
     void historyKeepsTheFirstLinesOfItsOrder_data() { AddBackendRows(); }
