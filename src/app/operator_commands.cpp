@@ -38,7 +38,7 @@ void ResetDatabase() {
         return;
     for (const auto create :
          {CreateAccountTable, CreateOfferTable, CreateOrderTable, CreateSurplusTable}) {
-        if (const auto error = create()) {
+        if (const auto error = create(DbConnection())) {
             DbConnection().reportError(*error);
             return;
         }

@@ -333,7 +333,10 @@ std::optional<QString> CreateTable(const QString& name, const QString& columns) 
 }
 
 void DropTable(const QString& name) {
-    Gateway& gateway = DbConnection();
+    DropTable(DbConnection(), name);
+}
+
+void DropTable(Gateway& gateway, const QString& name) {
     if (!gateway.open())
         return;
     QSqlQuery query(gateway.database());

@@ -99,6 +99,7 @@ Gateway::Outcome RunTransaction(const std::function<bool(Transaction&)>& work);
 // Table maintenance; the error description goes back to the caller.
 std::optional<QString> CreateTable(const QString& name, const QString& columns);
 void DropTable(const QString& name);
+void DropTable(Gateway& gateway, const QString& name);
 std::optional<QString> UpdateField(const QString& table, const QString& field,
                                    const QVariant& value, const QString& condition,
                                    const QVariantList& conditionValues = {});

@@ -209,11 +209,11 @@ std::optional<QString> EnsureSchema(Gateway& gateway) {
 }
 
 namespace {
-std::optional<QString> Recreate(const TableDefinition& table, const QString& message) {
-    Gateway& gateway = DbConnection();
+std::optional<QString> Recreate(Gateway& gateway, const TableDefinition& table,
+                                const QString& message) {
     if (!gateway.open())
         return QStringLiteral("لا يوجد اتصال بقاعدة البيانات");
-    DropTable(table.name);
+    DropTable(gateway, table.name);
     if (auto error = RunStatements(gateway, table))
         return error;
     SetUpSearchFolding(gateway);
@@ -224,18 +224,18 @@ std::optional<QString> Recreate(const TableDefinition& table, const QString& mes
 }
 } // namespace
 
-std::optional<QString> CreateAccountTable() {
-    return Recreate(AccountTable(), QStringLiteral("Table CReated duzozedomydata"));
+std::optional<QString> CreateAccountTable(Gateway& gateway) {
+    return Recreate(gateway, AccountTable(), QStringLiteral("Table CReated duzozedomydata"));
 }
 
-std::optional<QString> CreateOfferTable() {
-    return Recreate(OfferTable(), QStringLiteral("Table  created duzozedoopera"));
+std::optional<QString> CreateOfferTable(Gateway& gateway) {
+    return Recreate(gateway, OfferTable(), QStringLiteral("Table  created duzozedoopera"));
 }
 
-std::optional<QString> CreateOrderTable() {
-    return Recreate(OrderTable(), QStringLiteral("Table Created duzozedobuy"));
+std::optional<QString> CreateOrderTable(Gateway& gateway) {
+    return Recreate(gateway, OrderTable(), QStringLiteral("Table Created duzozedobuy"));
 }
 
-std::optional<QString> CreateSurplusTable() {
-    return Recreate(SurplusTable(), {});
+std::optional<QString> CreateSurplusTable(Gateway& gateway) {
+    return Recreate(gateway, SurplusTable(), {});
 }

@@ -54,9 +54,9 @@ void SetIndexBuilder(IndexBuilder builder);
 // The error description when it could not.
 std::optional<QString> EnsureSchema(Gateway& gateway);
 
-// Drop and re-create one table on the program-wide connection, showing its message.
-// The error description when a statement failed.
-std::optional<QString> CreateAccountTable();
-std::optional<QString> CreateOfferTable();
-std::optional<QString> CreateOrderTable();
-std::optional<QString> CreateSurplusTable();
+// Drop and re-create one table, showing its message. The error description when a
+// statement failed.
+std::optional<QString> CreateAccountTable(Gateway& gateway);
+std::optional<QString> CreateOfferTable(Gateway& gateway);
+std::optional<QString> CreateOrderTable(Gateway& gateway);
+std::optional<QString> CreateSurplusTable(Gateway& gateway);

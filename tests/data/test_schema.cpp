@@ -65,10 +65,10 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
         db.exec(QStringLiteral("INSERT INTO duzozedoopera (storeid) VALUES ('5')"));
-        QCOMPARE(CreateAccountTable(), std::nullopt);
-        QCOMPARE(CreateOfferTable(), std::nullopt);
-        QCOMPARE(CreateOrderTable(), std::nullopt);
-        QCOMPARE(CreateSurplusTable(), std::nullopt);
+        QCOMPARE(CreateAccountTable(DbConnection()), std::nullopt);
+        QCOMPARE(CreateOfferTable(DbConnection()), std::nullopt);
+        QCOMPARE(CreateOrderTable(DbConnection()), std::nullopt);
+        QCOMPARE(CreateSurplusTable(DbConnection()), std::nullopt);
         QCOMPARE(dialogs.messages, (QStringList{QStringLiteral("Table CReated duzozedomydata"),
                                                 QStringLiteral("Table  created duzozedoopera"),
                                                 QStringLiteral("Table Created duzozedobuy")}));
