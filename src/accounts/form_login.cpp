@@ -9,6 +9,7 @@
 #include "util/dialogs.h"
 #include "util/enter_key.h"
 #include "util/input_dialog.h"
+#include "util/named_control.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -24,16 +25,14 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("سجل دخولك"));
     setMinimumWidth(360);
 
-    auto* label1 = new QLabel(QStringLiteral("رقم المستخدم"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    textID_ = new QLineEdit(this);
-    textID_->setObjectName(QStringLiteral("TextID"));
+    auto* label1 =
+        NamedControl<QLabel>(QStringLiteral("Label1"), QStringLiteral("رقم المستخدم"), this);
+    textID_ = NamedControl<QLineEdit>(QStringLiteral("TextID"), this);
     textID_->setInputMethodHints(Qt::ImhDigitsOnly);
 
-    auto* labelPassword = new QLabel(QStringLiteral("كلمة المرور"), this);
-    labelPassword->setObjectName(QStringLiteral("LabelPassword"));
-    textPassword_ = new QLineEdit(this);
-    textPassword_->setObjectName(QStringLiteral("TextPassword"));
+    auto* labelPassword =
+        NamedControl<QLabel>(QStringLiteral("LabelPassword"), QStringLiteral("كلمة المرور"), this);
+    textPassword_ = NamedControl<QLineEdit>(QStringLiteral("TextPassword"), this);
     textPassword_->setEchoMode(QLineEdit::Password);
     textPassword_->setMaxLength(kMaximumPasswordLength);
 

@@ -9,6 +9,7 @@
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
 #include "util/member_text.h"
+#include "util/named_control.h"
 #include "util/number_text.h"
 
 #include <QHBoxLayout>
@@ -47,20 +48,18 @@ MemberAdministration::MemberAdministration(QWidget* parent) : QDialog(parent) {
     setWindowIcon(QIcon(QStringLiteral(":/rukna.png")));
     resize(900, 600);
 
-    auto* heading = new QLabel(QStringLiteral("ببانات الصيدليات الاعضاء"), this);
-    heading->setObjectName(QStringLiteral("Label1"));
+    auto* heading = NamedControl<QLabel>(QStringLiteral("Label1"),
+                                         QStringLiteral("ببانات الصيدليات الاعضاء"), this);
     heading->setAlignment(Qt::AlignCenter);
     heading->setMinimumHeight(36);
     heading->setStyleSheet(QStringLiteral("QLabel { background: rgb(255, 192, 192); }"));
 
-    grid_ = new FlexGrid(this);
-    grid_->setObjectName(QStringLiteral("XXX"));
+    grid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     connect(grid_, &FlexGrid::Click, this,
             [this] { numberButton_->setText(grid_->TextMatrix(grid_->Row(), kNumberColumn)); });
 
     const auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+        auto* b = NamedControl<QPushButton>(QLatin1String(name), caption, this);
         b->setAutoDefault(false);
         return b;
     };

@@ -7,6 +7,7 @@
 #include "data/gateway.h"
 #include "util/clickable_label.h"
 #include "util/dialogs.h"
+#include "util/named_control.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -34,26 +35,22 @@ ProfileEditor::ProfileEditor(const QString& storeId, QWidget* parent)
     setWindowTitle(QStringLiteral("تعديل بيانات المخزن"));
     setMinimumWidth(460);
 
-    textName_ = new QLineEdit(this);
-    textName_->setObjectName(QStringLiteral("TextName"));
+    textName_ = NamedControl<QLineEdit>(QStringLiteral("TextName"), this);
     textName_->setMaxLength(kNameLength);
 
-    lllMohafaza_ = new ClickableLabel(QString(), this);
-    lllMohafaza_->setObjectName(QStringLiteral("LLLMohafaza"));
+    lllMohafaza_ = NamedControl<ClickableLabel>(QStringLiteral("LLLMohafaza"), QString(), this);
     MakeWhiteField(lllMohafaza_);
     connect(lllMohafaza_, &ClickableLabel::clicked, this, &ProfileEditor::chooseGovernorate);
 
-    lllMarkaz_ = new QLabel(this);
-    lllMarkaz_->setObjectName(QStringLiteral("LLLMarkaz"));
+    lllMarkaz_ = NamedControl<QLabel>(QStringLiteral("LLLMarkaz"), this);
     lllMarkaz_->setAlignment(Qt::AlignCenter);
     MakeWhiteField(lllMarkaz_);
 
-    textAdress_ = new QLineEdit(this);
-    textAdress_->setObjectName(QStringLiteral("TextAdress"));
+    textAdress_ = NamedControl<QLineEdit>(QStringLiteral("TextAdress"), this);
     textAdress_->setMaxLength(kAddressLength);
 
-    auto* command1 = new QPushButton(QStringLiteral("حفظ"), this);
-    command1->setObjectName(QStringLiteral("Command1"));
+    auto* command1 =
+        NamedControl<QPushButton>(QStringLiteral("Command1"), QStringLiteral("حفظ"), this);
     command1->setAutoDefault(false);
     connect(command1, &QPushButton::clicked, this, &ProfileEditor::save);
 

@@ -2,6 +2,7 @@
 
 #include "accounts/governorate_table.h"
 #include "util/clickable_label.h"
+#include "util/named_control.h"
 #include "util/twips.h"
 #include "util/window_caption.h"
 
@@ -55,8 +56,7 @@ QFont FittingMapFont(const QString& caption, const QSizeF& box, qreal points) {
 }
 
 QWidget* Panel(const QString& name, const QRect& geometry, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
+    auto* panel = NamedControl<QWidget>(name, parent);
     panel->setGeometry(geometry);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
@@ -73,8 +73,7 @@ GovernoratePicker::GovernoratePicker(QWidget* parent) : QDialog(parent) {
     setFixedSize(TwipRect(0, 0, 10050, 6450).size());
 
     QWidget* p2 = Panel(QStringLiteral("P2"), TwipRect(60, 75, 2640, 6255), this);
-    districts_ = new QListWidget(p2);
-    districts_->setObjectName(QStringLiteral("List1"));
+    districts_ = NamedControl<QListWidget>(QStringLiteral("List1"), p2);
     districts_->setGeometry(TwipRect(135, 120, 2355, 5970));
     districts_->setSortingEnabled(false); // districts in the order of the reference table
     districts_->setFont(MapFont(14.25));
@@ -92,8 +91,8 @@ GovernoratePicker::GovernoratePicker(QWidget* parent) : QDialog(parent) {
     const std::vector<Governorate>& governorates = Governorates();
     for (int i = 0; i < int(governorates.size()); ++i) {
         const Governorate& governorate = governorates[i];
-        auto* label = new ClickableLabel(governorate.caption, map_);
-        label->setObjectName(QStringLiteral("CMCH_%1").arg(i));
+        auto* label = NamedControl<ClickableLabel>(QStringLiteral("CMCH_%1").arg(i),
+                                                   governorate.caption, map_);
         label->setGeometry(TwipRect(governorate.left, governorate.top, 1245, 390));
         const QSizeF box = label->contentsRect().size();
         restFonts_.push_back(FittingMapFont(governorate.caption, box, kLabelPoints));

@@ -12,6 +12,7 @@
 #include "session/menu_gate.h"
 #include "surplus/form_rwakid_me.h"
 #include "util/dialogs.h"
+#include "util/named_control.h"
 #include "util/named_menus.h"
 
 #include <QCoreApplication>
@@ -27,8 +28,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     resize(1000, 680);
     setMinimumSize(640, 420);
 
-    background_ = new QLabel(this);
-    background_->setObjectName(QStringLiteral("Image1"));
+    background_ = NamedControl<QLabel>(QStringLiteral("Image1"), this);
     background_->setPixmap(QPixmap(QStringLiteral(":/background.jpg")));
     background_->setScaledContents(true);
     background_->lower();

@@ -3,6 +3,7 @@
 #include "catalogue/drug_catalogue.h"
 #include "catalogue/wildcard_match.h"
 #include "util/enter_key.h"
+#include "util/named_control.h"
 #include "util/search_folding.h"
 #include "util/shell.h"
 
@@ -34,13 +35,10 @@ DrugPicker::DrugPicker(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("SELECT DRUG"));
     resize(420, 480);
 
-    searchCaption_ = new QLabel(QStringLiteral("بحث"), this);
-    searchCaption_->setObjectName(QStringLiteral("Label1"));
-    textSearch_ = new QLineEdit(this);
-    textSearch_->setObjectName(QStringLiteral("TextSearch"));
+    searchCaption_ = NamedControl<QLabel>(QStringLiteral("Label1"), QStringLiteral("بحث"), this);
+    textSearch_ = NamedControl<QLineEdit>(QStringLiteral("TextSearch"), this);
     textSearch_->installEventFilter(this);
-    names_ = new QListWidget(this);
-    names_->setObjectName(QStringLiteral("List1"));
+    names_ = NamedControl<QListWidget>(QStringLiteral("List1"), this);
     names_->setUniformItemSizes(true);
     names_->setSelectionMode(QAbstractItemView::SingleSelection);
     // The pick happens when Enter is released; the press must not reach the window.

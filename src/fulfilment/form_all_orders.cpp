@@ -3,6 +3,8 @@
 #include "fulfilment/order_lines_grid.h"
 #include "fulfilment/order_store.h"
 #include "util/flex_grid.h"
+#include "util/named_control.h"
+#include "util/named_menus.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -21,16 +23,12 @@ AllOrdersList::AllOrdersList(QWidget* parent) : QDialog(parent) {
     resize(880, 600);
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* excel = menuBar->addMenu(QStringLiteral("Ecsell"));
-    excel->setObjectName(QStringLiteral("MnuExcell"));
-    excel->menuAction()->setObjectName(QStringLiteral("MnuExcell"));
-    QAction* save = excel->addAction(QStringLiteral("حفظ الي ملف"));
-    save->setObjectName(QStringLiteral("MnuSaveToExcell"));
+    QMenu* excel = AddNamedMenu(*menuBar, "MnuExcell", QStringLiteral("Ecsell"));
+    QAction* save = AddNamedCommand(*excel, "MnuSaveToExcell", QStringLiteral("حفظ الي ملف"));
     connect(save, &QAction::triggered, this,
             [this] { SaveOrderLinesOnDesktop(*linesGrid_, QStringLiteral("AOX-")); });
 
-    linesGrid_ = new FlexGrid(this);
-    linesGrid_->setObjectName(QStringLiteral("XXX"));
+    linesGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addWidget(linesGrid_);

@@ -8,6 +8,7 @@
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
+#include "util/named_control.h"
 #include "util/named_menus.h"
 #include "util/number_text.h"
 #include "util/twips.h"
@@ -73,11 +74,9 @@ void IncomingOrders::buildControls() {
             &QAction::triggered, this,
             [this] { SaveOrderLinesOnDesktop(*linesGrid_, QStringLiteral("AO-")); });
 
-    pharmaciesGrid_ = new FlexGrid(this);
-    pharmaciesGrid_->setObjectName(QStringLiteral("XXXP"));
+    pharmaciesGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXXP"), this);
     connect(pharmaciesGrid_, &FlexGrid::Click, this, &IncomingOrders::onPharmacyClick);
-    linesGrid_ = new FlexGrid(this);
-    linesGrid_->setObjectName(QStringLiteral("XXX"));
+    linesGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     connect(linesGrid_, &FlexGrid::Click, this, &IncomingOrders::onLineClick);
 
     auto* label3 = MakeButtonLabel(QStringLiteral("Label3"), QStringLiteral("طلبيات جديدة"), this);

@@ -12,6 +12,7 @@
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
+#include "util/named_control.h"
 #include "util/number_text.h"
 #include "util/shell.h"
 
@@ -74,15 +75,14 @@ void DiscountSearch::buildControls() {
     deleteAll->setObjectName(QStringLiteral("MnuDeleteAll"));
     connect(deleteAll, &QAction::triggered, this, &DiscountSearch::deleteWholeOrder);
 
-    searchCaption_ = new QLabel(QStringLiteral("ابحث عن دواء"), this);
-    searchCaption_->setObjectName(QStringLiteral("Label1"));
-    textSearchDrugs_ = new QLineEdit(this);
-    textSearchDrugs_->setObjectName(QStringLiteral("TextSearchDrugs"));
+    searchCaption_ =
+        NamedControl<QLabel>(QStringLiteral("Label1"), QStringLiteral("ابحث عن دواء"), this);
+    textSearchDrugs_ = NamedControl<QLineEdit>(QStringLiteral("TextSearchDrugs"), this);
     textSearchDrugs_->setClearButtonEnabled(true);
     searchCaption_->setBuddy(textSearchDrugs_);
     // Enter searches; the button only explains that, so it must not take Enter itself.
-    searchButton_ = new QPushButton(QStringLiteral("OK"), this);
-    searchButton_->setObjectName(QStringLiteral("Command1"));
+    searchButton_ =
+        NamedControl<QPushButton>(QStringLiteral("Command1"), QStringLiteral("OK"), this);
     searchButton_->setAutoDefault(false);
     connect(textSearchDrugs_, &QLineEdit::returnPressed, this, &DiscountSearch::showMatchingOffers);
     connect(searchButton_, &QPushButton::clicked, this, [this] {
@@ -90,11 +90,9 @@ void DiscountSearch::buildControls() {
         textSearchDrugs_->setFocus();
     });
 
-    offersGrid_ = new FlexGrid(this);
-    offersGrid_->setObjectName(QStringLiteral("Flx1"));
+    offersGrid_ = NamedControl<FlexGrid>(QStringLiteral("Flx1"), this);
     connect(offersGrid_, &FlexGrid::Click, this, &DiscountSearch::orderFromOffer);
-    linesGrid_ = new FlexGrid(this);
-    linesGrid_->setObjectName(QStringLiteral("XXX"));
+    linesGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     connect(linesGrid_, &FlexGrid::Click, this, &DiscountSearch::onLowerGridClick);
 
     linesStatus_ = new QLabel(kBasketStatus, this);
@@ -106,10 +104,9 @@ void DiscountSearch::buildControls() {
     showInDelivery_ =
         MakeButtonLabel(QStringLiteral("LLLWillArrive"), QStringLiteral("جاري التوصيل"), this);
     connect(showInDelivery_, &ClickableLabel::clicked, this, &DiscountSearch::ShowLinesInDelivery);
-    totalCaption_ = new QLabel(QStringLiteral("الاجمالي"), this);
-    totalCaption_->setObjectName(QStringLiteral("Label3"));
-    total_ = new QLabel(QStringLiteral("0"), this);
-    total_->setObjectName(QStringLiteral("LLLTOtal"));
+    totalCaption_ =
+        NamedControl<QLabel>(QStringLiteral("Label3"), QStringLiteral("الاجمالي"), this);
+    total_ = NamedControl<QLabel>(QStringLiteral("LLLTOtal"), QStringLiteral("0"), this);
     total_->setMinimumWidth(90);
     total_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #0b5a66; }"));
 

@@ -6,6 +6,7 @@
 #include "session/current_account.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
+#include "util/named_control.h"
 
 #include <QVBoxLayout>
 
@@ -24,8 +25,7 @@ MyPurchases::MyPurchases(QWidget* parent) : QDialog(parent) {
         setWindowIcon(parent->windowIcon());
     resize(820, 600);
 
-    linesGrid_ = new FlexGrid(this);
-    linesGrid_->setObjectName(QStringLiteral("XXX"));
+    linesGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     linesGrid_->setCols(7);
     linesGrid_->setRows(kGridRows);
     connect(linesGrid_, &FlexGrid::Click, this, &MyPurchases::toggleArrivalMark);

@@ -5,6 +5,7 @@
 #include "surplus/surplus_posting.h"
 #include "util/clock.h"
 #include "util/dialogs.h"
+#include "util/named_control.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,20 +21,15 @@ SurplusPostingDialog::SurplusPostingDialog(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setMinimumWidth(420);
 
-    textDrugName_ = new QLineEdit(this);
-    textDrugName_->setObjectName(QStringLiteral("TextDrugName"));
-    expiry_ = new QComboBox(this);
-    expiry_->setObjectName(QStringLiteral("CCCEXPIRE"));
+    textDrugName_ = NamedControl<QLineEdit>(QStringLiteral("TextDrugName"), this);
+    expiry_ = NamedControl<QComboBox>(QStringLiteral("CCCEXPIRE"), this);
     expiry_->setEditable(false);
     expiry_->addItems(ExpiryEntries(Now().date()));
     expiry_->setCurrentIndex(-1);
     expiry_->setMaxVisibleItems(12);
-    textQuant_ = new QLineEdit(this);
-    textQuant_->setObjectName(QStringLiteral("TextQuant"));
-    textPrice_ = new QLineEdit(this);
-    textPrice_->setObjectName(QStringLiteral("Textprice"));
-    auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
-    cmdOk->setObjectName(QStringLiteral("CMDOK"));
+    textQuant_ = NamedControl<QLineEdit>(QStringLiteral("TextQuant"), this);
+    textPrice_ = NamedControl<QLineEdit>(QStringLiteral("Textprice"), this);
+    auto* cmdOk = NamedControl<QPushButton>(QStringLiteral("CMDOK"), QStringLiteral("OK"), this);
     cmdOk->setDefault(true);
     connect(cmdOk, &QPushButton::clicked, this, &SurplusPostingDialog::store);
 

@@ -8,6 +8,7 @@
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
+#include "util/named_control.h"
 #include "util/number_text.h"
 
 #include <QCoreApplication>
@@ -46,21 +47,19 @@ SurplusBoard::SurplusBoard(QWidget* parent) : QDialog(parent) {
     setModal(true);
     resize(980, 620);
 
-    auto* command1 = new QPushButton(QStringLiteral("اعلن عن دواء راكد"), this);
-    command1->setObjectName(QStringLiteral("Command1"));
+    auto* command1 = NamedControl<QPushButton>(QStringLiteral("Command1"),
+                                               QStringLiteral("اعلن عن دواء راكد"), this);
     command1->setAutoDefault(false);
     connect(command1, &QPushButton::clicked, this, &SurplusBoard::post);
 
-    postingsGrid_ = new FlexGrid(this);
-    postingsGrid_->setObjectName(QStringLiteral("XXX"));
+    postingsGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     connect(postingsGrid_, &FlexGrid::Click, this, &SurplusBoard::selectRow);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(command1, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     layout->addWidget(postingsGrid_, 1);
 
-    actionPanel_ = new QFrame(this);
-    actionPanel_->setObjectName(QStringLiteral("PPPControler"));
+    actionPanel_ = NamedControl<QFrame>(QStringLiteral("PPPControler"), this);
     actionPanel_->setAutoFillBackground(true);
     QPalette panelColors = actionPanel_->palette();
     panelColors.setColor(QPalette::Window, QColor(47, 73, 179));
@@ -87,8 +86,7 @@ SurplusBoard::SurplusBoard(QWidget* parent) : QDialog(parent) {
 
 QPushButton* SurplusBoard::addPanelButton(const char* name, const QString& caption,
                                           const QColor& color) {
-    auto* button = new QPushButton(caption, actionPanel_);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = NamedControl<QPushButton>(QString::fromLatin1(name), caption, actionPanel_);
     button->setAutoDefault(false);
     QFont font = button->font();
     font.setBold(true);

@@ -1,5 +1,7 @@
 #include "util/clickable_label.h"
 
+#include "util/named_control.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -12,8 +14,7 @@ ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(te
 
 ClickableLabel* MakeButtonLabel(const QString& objectName, const QString& caption,
                                 QWidget* parent) {
-    auto* label = new ClickableLabel(caption, parent);
-    label->setObjectName(objectName);
+    auto* label = NamedControl<ClickableLabel>(objectName, caption, parent);
     label->setStyleSheet(QStringLiteral(
         "QLabel { color: #0b5a66; font-weight: bold; padding: 4px 10px; border: 1px solid #8fb3b8;"
         " border-radius: 4px; background: #e8f1f2; } QLabel:hover { background: #cfe3e6; }"

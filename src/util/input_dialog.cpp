@@ -3,6 +3,7 @@
 #include "util/clickable_label.h"
 #include "util/dialogs.h"
 #include "util/enter_key.h"
+#include "util/named_control.h"
 #include "util/number_text.h"
 #include "util/window_caption.h"
 
@@ -21,12 +22,10 @@ InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setMinimumWidth(380);
 
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("Title"));
+    title_ = NamedControl<QLabel>(QStringLiteral("Title"), this);
     title_->setWordWrap(true);
     title_->setTextFormat(Qt::PlainText);
-    userInput_ = new QLineEdit(this);
-    userInput_->setObjectName(QStringLiteral("UserInput"));
+    userInput_ = NamedControl<QLineEdit>(QStringLiteral("UserInput"), this);
     new EnterOnRelease(userInput_, [this] { accept(); });
 
     auto* ok = MakeButtonLabel(QStringLiteral("LLLOK"), QStringLiteral("OK"), this);
