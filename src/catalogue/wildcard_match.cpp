@@ -53,9 +53,8 @@ bool WildcardPattern::Token::accepts(char32_t c) const {
 
 std::optional<WildcardPattern> WildcardPattern::compile(QStringView text, LetterFolding folding) {
     const std::vector<char32_t> points = CodePoints(text);
-    // A character the folding drops (a vowel mark, tatweel) stands for nothing: 0. A NUL
-    // typed stays a NUL.
-    const auto fold = [folding](char32_t c) {
+    // A character the folding drops (a vowel mark, tatweel) stands for nothing.
+    const auto fold = [folding](char32_t c) -> std::optional<char32_t> {
         return folding == LetterFolding::Search ? FoldedCodePoint(c) : c;
     };
     WildcardPattern pattern;
@@ -87,16 +86,16 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text, Letter
                         return std::nullopt;
                     // The ends are folded ("[٠-٩]" is "[0-9]") unless that would drop
                     // one or turn the range round; then the range stays as typed.
-                    const char32_t first = fold(points[k]);
-                    const char32_t last = fold(points[k + 2]);
-                    if (first != 0 && last != 0 && first <= last)
-                        set.ranges.push_back({first, last});
+                    const auto first = fold(points[k]);
+                    const auto last = fold(points[k + 2]);
+                    if (first && last && *first <= *last)
+                        set.ranges.push_back({*first, *last});
                     else
                         set.ranges.push_back({points[k], points[k + 2]});
                     k += 3;
                 } else {
-                    if (const char32_t member = fold(points[k]); member != 0 || points[k] == 0)
-                        set.ranges.push_back({member, member});
+                    if (const auto member = fold(points[k]))
+                        set.ranges.push_back({*member, *member});
                     ++k;
                 }
             }
@@ -104,9 +103,9 @@ std::optional<WildcardPattern> WildcardPattern::compile(QStringView text, Letter
             if (!set.ranges.empty() || negated)
                 tokens.push_back(std::move(set));
             i = close;
-        } else if (const char32_t folded = fold(c); folded != 0 || c == 0) {
+        } else if (const auto folded = fold(c)) {
             Token literal{Token::Kind::Literal};
-            literal.literal = folded;
+            literal.literal = *folded;
             tokens.push_back(std::move(literal));
         }
     }

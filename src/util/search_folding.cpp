@@ -1,6 +1,6 @@
 #include "util/search_folding.h"
 
-char32_t FoldedCodePoint(char32_t c) {
+std::optional<char32_t> FoldedCodePoint(char32_t c) {
     if (c >= U'A' && c <= U'Z')
         return c + (U'a' - U'A');
     if (c < 0x0622 || c > 0x06F9)
@@ -20,12 +20,12 @@ char32_t FoldedCodePoint(char32_t c) {
         return 0x0647;
     case 0x0640: // tatweel
     case 0x0670: // dagger alef
-        return 0;
+        return std::nullopt;
     default:
         break;
     }
     if (c >= 0x064B && c <= 0x0652) // tanween, the short vowels, shadda, sukun
-        return 0;
+        return std::nullopt;
     if (c >= 0x0660 && c <= 0x0669)
         return U'0' + (c - 0x0660);
     if (c >= 0x06F0 && c <= 0x06F9)
@@ -38,9 +38,8 @@ QString FoldForSearch(QStringView text) {
     folded.reserve(text.size());
     for (const QChar unit : text) {
         // Every folded character lies in the basic plane; surrogates pass unchanged.
-        const char32_t c = FoldedCodePoint(unit.unicode());
-        if (c != 0 || unit.isNull()) // a NUL typed or stored stays a NUL
-            folded.append(QChar(static_cast<char16_t>(c)));
+        if (const auto c = FoldedCodePoint(unit.unicode()))
+            folded.append(QChar(static_cast<char16_t>(*c)));
     }
     return folded;
 }
@@ -65,7 +64,7 @@ void FoldUtf8ForSearch(std::string_view text, std::string& folded) {
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80) {
-            folded.push_back(static_cast<char>(FoldedCodePoint(byte)));
+            folded.push_back(static_cast<char>(FoldedCodePoint(byte).value_or(byte)));
             ++at;
             continue;
         }
@@ -75,8 +74,8 @@ void FoldUtf8ForSearch(std::string_view text, std::string& folded) {
             (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
             const char32_t c =
                 (char32_t(byte & 0x1F) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3F);
-            if (const char32_t f = FoldedCodePoint(c))
-                AppendUtf8(f, folded);
+            if (const auto f = FoldedCodePoint(c))
+                AppendUtf8(*f, folded);
             at += 2;
             continue;
         }
@@ -89,14 +88,14 @@ const SearchFoldingCharacters& SearchFoldingTable() {
     static const SearchFoldingCharacters table = [] {
         SearchFoldingCharacters characters;
         const auto add = [&characters](char32_t c) {
-            const char32_t f = FoldedCodePoint(c);
+            const auto f = FoldedCodePoint(c);
             if (f == c)
                 return;
-            if (f == 0) {
+            if (!f) {
                 characters.dropped.append(QChar(static_cast<char16_t>(c)));
             } else {
                 characters.from.append(QChar(static_cast<char16_t>(c)));
-                characters.to.append(QChar(static_cast<char16_t>(f)));
+                characters.to.append(QChar(static_cast<char16_t>(*f)));
             }
         };
         for (char32_t c = U'A'; c <= U'Z'; ++c)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,8 @@
 // A-Z become a-z. Every other character stays. Stored names are never changed: the
 // folding happens at the comparison only.
 
-// The folded character, or 0 when the folding drops it.
-char32_t FoldedCodePoint(char32_t c);
+// The folded character, or nothing when the folding drops it.
+std::optional<char32_t> FoldedCodePoint(char32_t c);
 
 QString FoldForSearch(QStringView text);
 
