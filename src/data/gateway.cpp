@@ -1,6 +1,7 @@
 #include "data/gateway.h"
 
 #include "data/connection_failure.h"
+#include "data/enforced_server.h"
 #include "data/schema.h"
 #include "data/sqlite_functions.h"
 #include "util/dialogs.h"
@@ -99,6 +100,11 @@ bool Gateway::open() {
         return false;
     }
     qCInfo(lcDb).noquote() << "opened" << target;
+    serverEnforced_ = IsServerEnforced(*this);
+    if (serverEnforced_) {
+        qCInfo(lcDb) << "the server enforces the marketplace's rights";
+        return true;
+    }
     if (const auto failure = EnsureSchema(*this)) {
         qCWarning(lcDb).noquote() << "cannot bring the tables up to date";
         reportError(*failure);

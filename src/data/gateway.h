@@ -33,7 +33,8 @@ public:
     void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
     void reportError(const QString& description) const;
 
-    // Opens the connection unless it is open; reports a failure.
+    // Opens the connection unless it is open; reports a failure. On a server-enforced
+    // marketplace the tables belong to the database owner and are left as they are.
     bool open();
     bool isOpen() const;
     void close();
@@ -53,6 +54,10 @@ public:
     std::optional<QString> run(QSqlQuery& query, const QString& sql, const QVariantList& values);
     QSqlDatabase database() const;
 
+    // Whether the server decides who may read and change what (each member logs in as its
+    // own role); asked of the server when the connection opened, false before that.
+    bool serverEnforced() const { return serverEnforced_; }
+
 private:
     void afterFailure();
 
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<Dialect> dialect_;
     ErrorSink sink_;
     bool inTransaction_ = false;
+    bool serverEnforced_ = false;
 };
 
 // The statements of one transaction; the first failure is kept for the report.
