@@ -8,6 +8,7 @@
 #include "purchasing/purchase_history.h"
 #include "support/search_spellings.h"
 #include "support/test_main.h"
+#include "util/number_text.h"
 
 #include <algorithm>
 
@@ -364,6 +365,50 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
+    // Savings are price x quantity x discount / 100 of the member's own lines: the basket,
+    // the lines in delivery, this calendar month and the twelve that end with it.
+    void savingsOfBasketDeliveryAndPeriods_data() { AddBackendRows(); }
+    void savingsOfBasketDeliveryAndPeriods() {
+        RUKNA_TEST_DATABASE(db);
+        const auto line = [](double price, double quantity, double discount, const QString& date,
+                             const QString& preparation = QStringLiteral("0")) {
+            OrderRow row{QStringLiteral("كونكور 5"), quantity};
+            row.price = price;
+            row.diskout = discount;
+            row.datee = date;
+            row.oknumber = preparation;
+            return row;
+        };
+        const QString prepared = QStringLiteral("240502100000");
+        InsertOrder(db, line(20, 3, 12.5, QStringLiteral("240515")));          // 7.5
+        InsertOrder(db, line(12.3, 10, 10, QStringLiteral("240514")));         // 12.3
+        InsertOrder(db, line(40, 2, 25, QStringLiteral("240502"), prepared));  // 20
+        InsertOrder(db, line(8, 5, 5, QStringLiteral("240430"), prepared));    // 2
+        InsertOrder(db, line(10, 4, 50, QStringLiteral("230601"), prepared));  // 20
+        InsertOrder(db, line(100, 1, 10, QStringLiteral("230531"), prepared)); // 10, too old
+        OrderRow other = line(100, 9, 50, QStringLiteral("240515"));
+        other.storeid = QStringLiteral("1009");
+        InsertOrder(db, other);
+
+        QCOMPARE(MoneyText(BasketSavings(DbConnection(), Pharmacy()).value()),
+                 QStringLiteral("19.8"));
+        QCOMPARE(MoneyText(DeliverySavings(DbConnection(), Pharmacy()).value()),
+                 QStringLiteral("52"));
+        const auto periods = PurchaseSavings(DbConnection(), Pharmacy(), QDate(2024, 5, 15));
+        QVERIFY(periods);
+        QCOMPARE(MoneyText(periods->month), QStringLiteral("39.8"));
+        QCOMPARE(MoneyText(periods->twelveMonths), QStringLiteral("61.8"));
+        // A new year's first month reaches back to the February before.
+        const auto january = PurchaseSavings(DbConnection(), Pharmacy(), QDate(2025, 1, 10));
+        QCOMPARE(MoneyText(january->month), QStringLiteral("0"));
+        QCOMPARE(MoneyText(january->twelveMonths), QStringLiteral("41.8"));
+        const auto nobody =
+            PurchaseSavings(DbConnection(), Pharmacy(QStringLiteral("1555")), QDate(2024, 5, 15));
+        QCOMPARE(nobody->twelveMonths, 0.0);
+        QCOMPARE(BasketSavings(DbConnection(), Pharmacy(QStringLiteral("1555"))).value(), 0.0);
+        QVERIFY(db.errors.isEmpty());
+    }
+
     void historyListsAndMarksOnlyTheMembersLines_data() { AddBackendRows(); }
     void historyListsAndMarksOnlyTheMembersLines() {
         RUKNA_TEST_DATABASE(db);
@@ -418,11 +463,14 @@ private slots:
         QVERIFY(!CurrentOrderLines(DbConnection(), Pharmacy()));
         QVERIFY(!LinesInDelivery(DbConnection(), Pharmacy()));
         QCOMPARE(db.errors.size(), 4);
+        QVERIFY(!BasketSavings(DbConnection(), Pharmacy()));
+        QVERIFY(!PurchaseSavings(DbConnection(), Pharmacy(), QDate(2024, 5, 1)));
+        QCOMPARE(db.errors.size(), 6);
         QVERIFY(!DeleteBasketDrug(DbConnection(), Pharmacy(), QStringLiteral("كونكور 5")));
         QVERIFY(!DeleteBasket(DbConnection(), Pharmacy()));
-        QCOMPARE(db.errors.size(), 6);
+        QCOMPARE(db.errors.size(), 8);
         QVERIFY(!SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("كونكور")));
-        QCOMPARE(db.errors.size(), 7);
+        QCOMPARE(db.errors.size(), 9);
     }
 
     void historyKeepsTheFirstLinesOfItsOrder_data() { AddBackendRows(); }
