@@ -222,10 +222,11 @@ private slots:
 
     // A warehouse sees in the status bar how many pharmacies wait for their new orders to be
     // prepared, kept up to date while no window is open; nobody else sees it.
-    void statusBarCountsThePharmaciesWaiting_data() { AddBackendRows(); }
+    void statusBarCountsThePharmaciesWaiting_data() { AddBackendRows(EnforcedRow::With); }
     void statusBarCountsThePharmaciesWaiting() {
         RUKNA_TEST_DATABASE(db);
         LogIn(2, QStringLiteral("القاهرة"));
+        db.logInAs(ActingAccount());
         const QString line = QStringLiteral(
             "INSERT INTO duzozedobuy (storeid, storeidm, drugname, quant, oknumber) VALUES (?, ?, "
             "?, 1, ?)");

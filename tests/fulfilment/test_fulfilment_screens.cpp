@@ -74,7 +74,9 @@ QString Selected(const FlexGrid& grid, int col) {
     return grid.TextMatrix(grid.currentIndex().row() + 1, col);
 }
 
-// A new order line to a warehouse, written by another desk on its own connection.
+// A new order line to a warehouse, written by another desk on its own connection (the
+// superuser's on a server-enforced marketplace, as a pharmacy's order goes through the
+// server's own function).
 void OrderFromAnotherDesk(const TestDatabase& db, const QString& pharmacy, const QString& warehouse,
                           const QString& drug) {
     Gateway desk(db.settings(), QStringLiteral("another desk"));
@@ -90,8 +92,9 @@ void OrderFromAnotherDesk(const TestDatabase& db, const QString& pharmacy, const
 
 OrderWatch::Way ExpectedWay(const QString& backend) {
     // Only PostgreSQL's own driver hears the server's announcements.
-    return backend == QLatin1String("postgres") ? OrderWatch::Way::Notification
-                                                : OrderWatch::Way::Polling;
+    return backend.endsWith(QLatin1String("postgres")) && !backend.startsWith(QLatin1String("odbc"))
+               ? OrderWatch::Way::Notification
+               : OrderWatch::Way::Polling;
 }
 
 // How long a test waits for a change that polling finds within its interval: generous, so
@@ -334,10 +337,11 @@ private slots:
 
     // A pharmacy orders at its own desk: the open window shows the order by itself, the
     // clerk's selected rows and scroll position kept.
-    void newOrderShowsByItselfInPlace_data() { AddBackendRows(); }
+    void newOrderShowsByItselfInPlace_data() { AddBackendRows(EnforcedRow::With); }
     void newOrderShowsByItselfInPlace() {
         RUKNA_TEST_DATABASE(db);
         AddOrders(db);
+        db.logInAs(ActingAccount());
         for (int i = 0; i < 40; ++i)
             AddLine(db, {kFirstPharmacy, QStringLiteral("النور"), kWarehouse,
                          QStringLiteral("صنف %1").arg(i, 2, 10, QLatin1Char('0')), 1, 5});
@@ -373,10 +377,11 @@ private slots:
     }
 
     // Orders to another warehouse are none of this one's business: its watch never hears them.
-    void anotherWarehousesOrdersAreNotHeard_data() { AddBackendRows(); }
+    void anotherWarehousesOrdersAreNotHeard_data() { AddBackendRows(EnforcedRow::With); }
     void anotherWarehousesOrdersAreNotHeard() {
         RUKNA_TEST_DATABASE(db);
         AddOrders(db);
+        db.logInAs(ActingAccount());
         OrderWatch watch(ActingAccount());
         QSignalSpy heard(&watch, &OrderWatch::changed);
         OrderFromAnotherDesk(db, kFirstPharmacy, kOtherWarehouse, QStringLiteral("زيرتك"));
