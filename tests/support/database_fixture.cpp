@@ -308,6 +308,13 @@ Gateway& TestDatabase::asOperator(const ActingMember& member) {
     return superuser_ ? memberGateway(member, true) : DbConnection();
 }
 
+ConnectionSettings TestDatabase::loginOf(const ActingMember& member) {
+    if (!superuser_)
+        return settings_;
+    memberGateway(member, false);
+    return memberSettings(member.number);
+}
+
 void TestDatabase::installMember(const ActingMember& member, bool isOperator) {
     if (!superuser_)
         return;
@@ -315,6 +322,8 @@ void TestDatabase::installMember(const ActingMember& member, bool isOperator) {
     auto gateway = std::make_unique<Gateway>(memberSettings(member.number));
     gateway->setErrorSink([this](const QString& error) { errors.append(error); });
     InstallGateway(std::move(gateway));
+    // As after a login: the connection is open and knows the server's mode.
+    DbConnection().open();
 }
 
 void TestDatabase::logInAs(const ActingMember& member) {

@@ -52,6 +52,9 @@ public:
     // has none yet), an operator's when asked; on every other row the program-wide one.
     Gateway& as(const ActingMember& member);
     Gateway& asOperator(const ActingMember& member);
+    // The settings of a connection of the member's own, for another thread or process: on
+    // the server-enforced row its login (made as for as()), elsewhere settings().
+    ConnectionSettings loginOf(const ActingMember& member);
     // Makes the program-wide gateway the member's, as after the member's login, for
     // screens; on every other row the program-wide gateway stays as it is.
     void logInAs(const ActingMember& member);
