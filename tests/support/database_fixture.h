@@ -72,10 +72,18 @@ private:
     std::map<QString, std::unique_ptr<Gateway>> members_;
 };
 
+// The operator of the tests; on the server-enforced row its login belongs to the operators'
+// role (no other test uses its number).
+ActingMember TestOperator();
+
 // Opens the test database of the current "backend" row, or skips the row when the
 // backend is not available here (and fails it when RUKNA_REQUIRE_PG is set).
 #define RUKNA_TEST_DATABASE(name)                                                                  \
     QFETCH(QString, backend);                                                                      \
+    RUKNA_TEST_DATABASE_OF(name, backend)
+
+// The same for a backend named by the test.
+#define RUKNA_TEST_DATABASE_OF(name, backend)                                                      \
     TestDatabase name(backend);                                                                    \
     if (name.unavailable()) {                                                                      \
         if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
