@@ -20,18 +20,20 @@ QString SearchPattern(const QString& typed) {
     return QStringLiteral("%%") + fragment + QStringLiteral("%%");
 }
 
+QString ReservedQuantitySql() {
+    return QStringLiteral("(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = o.storeid "
+                          "AND b.drugname = o.drugname)");
+}
+
 QString OfferSearchSql(const Dialect& dialect) {
     // The inner query picks the offers; the sums run for those rows only, each one an
     // index lookup on the order lines of that warehouse and drug.
     return QStringLiteral(
                "SELECT o.dates, o.storeid, o.price, o.storename, o.diskout, o.drugname, o.quant, "
-               "(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = o.storeid AND "
-               "b.drugname = o.drugname) AS www FROM (SELECT %1dates, storeid, price, storename, "
-               "diskout, drugname, quant FROM duzozedoopera WHERE %2 LIKE ? ESCAPE '!' AND "
-               "mohafaza = ? "
-               "ORDER BY "
-               "diskout DESC%3) o")
-        .arg(dialect.topPrefix(kOfferSearchLimit),
+               "%1 AS www FROM (SELECT %2dates, storeid, price, storename, diskout, drugname, "
+               "quant FROM duzozedoopera WHERE %3 LIKE ? ESCAPE '!' AND mohafaza = ? ORDER BY "
+               "diskout DESC%4) o")
+        .arg(ReservedQuantitySql(), dialect.topPrefix(kOfferSearchLimit),
              dialect.foldedForSearch(QStringLiteral("drugname")),
              dialect.limitSuffix(kOfferSearchLimit));
 }

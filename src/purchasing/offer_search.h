@@ -31,6 +31,10 @@ inline constexpr int kOfferSearchLimit = 50;
 // and NULs are dropped.
 QString SearchPattern(const QString& typed);
 
+// The quantity already ordered from an offer "o" (its warehouse and drug), in every state:
+// a correlated subquery, empty (NULL) when nothing was ordered.
+QString ReservedQuantitySql();
+
 // The search statement: the best discounts of one governorate whose name matches a
 // pattern (bound values: pattern, governorate), with the reserved quantity summed
 // for the found offers only.
