@@ -38,7 +38,23 @@ StoreResult<std::vector<BasketLine>> ReadLines(Gateway& gateway, const QString& 
     return lines;
 }
 
+StoreResult<double> ReadSavings(Gateway& gateway, const QString& stateTest,
+                                const ActingMember& buyer) {
+    auto query = gateway.select(QStringLiteral("SELECT SUM(%1) FROM duzozedobuy WHERE storeid = ? "
+                                               "AND %2 %3")
+                                    .arg(DiscountSaving(), PreparationLength(gateway), stateTest),
+                                {buyer.number});
+    if (!query)
+        return std::nullopt;
+    return query->next() ? query->value(0).toDouble() : 0.0;
+}
+
 } // namespace
+
+QString DiscountSaving() {
+    // In double precision: REAL columns are single precision on some servers.
+    return QStringLiteral("CAST(price AS DOUBLE PRECISION) * quant * diskout * 0.01");
+}
 
 double LineValue(double price, double quantity, double discount) {
     return RoundHalfEven(price * quantity * (100 - discount) * 0.01, 1);
@@ -51,6 +67,14 @@ StoreResult<std::vector<BasketLine>> CurrentOrderLines(Gateway& gateway,
 
 StoreResult<std::vector<BasketLine>> LinesInDelivery(Gateway& gateway, const ActingMember& buyer) {
     return ReadLines(gateway, QStringLiteral("> 2"), buyer);
+}
+
+StoreResult<double> BasketSavings(Gateway& gateway, const ActingMember& buyer) {
+    return ReadSavings(gateway, QStringLiteral("< 2"), buyer);
+}
+
+StoreResult<double> DeliverySavings(Gateway& gateway, const ActingMember& buyer) {
+    return ReadSavings(gateway, QStringLiteral("> 2"), buyer);
 }
 
 StoreResult<> DeleteBasketDrug(Gateway& gateway, const ActingMember& buyer,

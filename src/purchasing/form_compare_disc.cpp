@@ -112,6 +112,12 @@ void DiscountSearch::buildControls() {
     total_ = NamedControl<QLabel>(QStringLiteral("LLLTOtal"), QStringLiteral("0"), this);
     total_->setMinimumWidth(90);
     total_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #0b5a66; }"));
+    // What the discounts save against the public price of the listed lines.
+    savingCaption_ =
+        NamedControl<QLabel>(QStringLiteral("LabelSaving"), QStringLiteral("وفرت الخصومات"), this);
+    saving_ = NamedControl<QLabel>(QStringLiteral("LLLSaving"), QStringLiteral("0"), this);
+    saving_->setMinimumWidth(80);
+    saving_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #1b7a2e; }"));
 
     auto* search = new QHBoxLayout;
     search->addWidget(searchCaption_);
@@ -124,6 +130,9 @@ void DiscountSearch::buildControls() {
     views->addWidget(linesStatus_, 1);
     views->addWidget(totalCaption_);
     views->addWidget(total_);
+    views->addSpacing(12);
+    views->addWidget(savingCaption_);
+    views->addWidget(saving_);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addLayout(search);
@@ -237,6 +246,7 @@ void DiscountSearch::openShortageList() {
 
 bool DiscountSearch::startLowerGrid() {
     total_->setText(QStringLiteral("0"));
+    saving_->setText(QStringLiteral("0"));
     linesGrid_->setRows(1);
     linesGrid_->setRows(kLineRows);
     return OpenConnection();
@@ -267,6 +277,8 @@ void DiscountSearch::ShowLastData() {
         return;
     const auto lines = CurrentOrderLines(DbConnection(), ActingAccount());
     fillLowerGrid(lines.value_or(std::vector<BasketLine>{}), kBasketStatus);
+    if (lines)
+        showSavings(BasketSavings(DbConnection(), ActingAccount()));
 }
 
 void DiscountSearch::ShowLinesInDelivery() {
@@ -274,6 +286,13 @@ void DiscountSearch::ShowLinesInDelivery() {
         return;
     const auto lines = LinesInDelivery(DbConnection(), ActingAccount());
     fillLowerGrid(lines.value_or(std::vector<BasketLine>{}), kDeliveryStatus);
+    if (lines)
+        showSavings(DeliverySavings(DbConnection(), ActingAccount()));
+}
+
+void DiscountSearch::showSavings(const std::optional<double>& savings) {
+    if (savings)
+        saving_->setText(MoneyText(*savings));
 }
 
 void DiscountSearch::onLowerGridClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class ClickableLabel;
 class FlexGrid;
@@ -33,6 +34,7 @@ private:
     // Empties the lower grid and its total; false when there is no connection.
     bool startLowerGrid();
     void fillLowerGrid(const std::vector<BasketLine>& lines, const QString& status);
+    void showSavings(const std::optional<double>& savings);
 
     QLabel* searchCaption_;
     QLineEdit* textSearchDrugs_;
@@ -45,4 +47,6 @@ private:
     ClickableLabel* showInDelivery_;
     QLabel* totalCaption_;
     QLabel* total_;
+    QLabel* savingCaption_;
+    QLabel* saving_;
 };

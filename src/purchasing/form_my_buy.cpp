@@ -4,10 +4,14 @@
 #include "data/gateway.h"
 #include "purchasing/purchase_history.h"
 #include "session/current_account.h"
+#include "util/clock.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/named_control.h"
+#include "util/number_text.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,8 +33,20 @@ MyPurchases::MyPurchases(QWidget* parent) : QDialog(parent) {
     linesGrid_->setCols(7);
     linesGrid_->setRows(kGridRows);
     connect(linesGrid_, &FlexGrid::Click, this, &MyPurchases::toggleArrivalMark);
+    monthSaving_ = NamedControl<QLabel>(QStringLiteral("LLLSavingMonth"), this);
+    yearSaving_ = NamedControl<QLabel>(QStringLiteral("LLLSavingYear"), this);
+    auto* savings = new QHBoxLayout;
+    savings->addWidget(new QLabel(QStringLiteral("وفرت الخصومات هذا الشهر"), this));
+    savings->addWidget(monthSaving_);
+    savings->addSpacing(24);
+    savings->addWidget(new QLabel(QStringLiteral("وفي آخر 12 شهرا"), this));
+    savings->addWidget(yearSaving_);
+    savings->addStretch();
+    for (QLabel* value : {monthSaving_, yearSaving_})
+        value->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #1b7a2e; }"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(linesGrid_);
+    layout->addLayout(savings);
 
     const QStringList headers{QStringLiteral("الصنف"),   QStringLiteral("الخصم"),
                               QStringLiteral("المطلوب"), QStringLiteral("المورد"),
@@ -42,6 +58,14 @@ MyPurchases::MyPurchases(QWidget* parent) : QDialog(parent) {
     linesGrid_->setColWidth(kWarehouseColumn, 3000);
     CenterFlexColumns(*linesGrid_);
     ShowLastData(kListedLines);
+    showSavings();
+}
+
+void MyPurchases::showSavings() {
+    const auto savings = PurchaseSavings(DbConnection(), ActingAccount(), Now().date());
+    const PeriodSavings shown = savings.value_or(PeriodSavings{});
+    monthSaving_->setText(MoneyText(shown.month) + QStringLiteral(" جنيه"));
+    yearSaving_->setText(MoneyText(shown.twelveMonths) + QStringLiteral(" جنيه"));
 }
 
 void MyPurchases::ShowLastData(int coutDrugs) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class FlexGrid;
+class QLabel;
 
 // The member's own order lines by warehouse, with its arrival marks and the
 // warehouses' executed marks.
@@ -16,6 +17,9 @@ public:
 
 private:
     void toggleArrivalMark();
+    void showSavings();
 
     FlexGrid* linesGrid_;
+    QLabel* monthSaving_;
+    QLabel* yearSaving_;
 };

@@ -20,12 +20,15 @@ QString SearchPattern(const QString& typed) {
     return QStringLiteral("%%") + fragment + QStringLiteral("%%");
 }
 
-QString ReservedQuantitySql() {
-    return QStringLiteral("(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = o.storeid "
-                          "AND b.drugname = o.drugname)");
+QString ReservedQuantitySql(const Gateway& gateway) {
+    return gateway.serverEnforced()
+               ? QStringLiteral("rukna.reserved_quantity(o.storeid, o.drugname)")
+               : QStringLiteral("(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = "
+                                "o.storeid AND b.drugname = o.drugname)");
 }
 
-QString OfferSearchSql(const Dialect& dialect) {
+QString OfferSearchSql(const Gateway& gateway) {
+    const Dialect& dialect = gateway.dialect();
     // The inner query picks the offers; the sums run for those rows only, each one an
     // index lookup on the order lines of that warehouse and drug.
     return QStringLiteral(
@@ -33,7 +36,7 @@ QString OfferSearchSql(const Dialect& dialect) {
                "%1 AS www FROM (SELECT %2dates, storeid, price, storename, diskout, drugname, "
                "quant FROM duzozedoopera WHERE %3 LIKE ? ESCAPE '!' AND mohafaza = ? ORDER BY "
                "diskout DESC%4) o")
-        .arg(ReservedQuantitySql(), dialect.topPrefix(kOfferSearchLimit),
+        .arg(ReservedQuantitySql(gateway), dialect.topPrefix(kOfferSearchLimit),
              dialect.foldedForSearch(QStringLiteral("drugname")),
              dialect.limitSuffix(kOfferSearchLimit));
 }
@@ -43,8 +46,11 @@ StoreResult<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const Acting
     std::vector<FoundOffer> offers;
     if (typed.isEmpty())
         return offers;
-    auto query = gateway.select(OfferSearchSql(gateway.dialect()),
-                                {SearchPattern(typed), member.governorate});
+    // Open first: the statement depends on what the server enforces.
+    if (!gateway.open())
+        return std::nullopt;
+    auto query =
+        gateway.select(OfferSearchSql(gateway), {SearchPattern(typed), member.governorate});
     if (!query)
         return std::nullopt;
     while (query->next()) {

@@ -22,6 +22,37 @@ bool FitsColumns(const ActingMember& buyer, const OrderRequest& request) {
     return true;
 }
 
+// On a server-enforced marketplace the server's own function locks the offer, checks
+// stock and terms, and writes the line with the buyer's account as the server knows it.
+OrderOutcome PlaceOrderOnServer(Gateway& gateway, const OrderRequest& request,
+                                const QDateTime& when, OfferTerms* current) {
+    auto placed =
+        gateway.select(QStringLiteral("SELECT rukna.place_order(?, ?, ?, ?, ?, ?, ?)"),
+                       {request.warehouseNumber, request.drugname, request.quantity, request.price,
+                        request.discount, DateStamp(when), TimeStamp(when)});
+    if (!placed || !placed->next())
+        return OrderOutcome::Failed;
+    const QString word = placed->value(0).toString();
+    if (word == QLatin1String("placed"))
+        return OrderOutcome::Placed;
+    if (word == QLatin1String("short_stock"))
+        return OrderOutcome::ShortStock;
+    if (word == QLatin1String("changed")) {
+        auto terms = gateway.select(
+            QStringLiteral("SELECT price, diskout FROM duzozedoopera WHERE storeid = ? AND "
+                           "drugname = ?"),
+            {request.warehouseNumber, request.drugname});
+        if (!terms)
+            return OrderOutcome::Failed;
+        if (current && terms->next())
+            *current = OfferTerms{terms->value(0).toDouble(), terms->value(1).toDouble()};
+        return OrderOutcome::TermsChanged;
+    }
+    // Not a pharmacy's login, or values the desk never sends.
+    gateway.reportError(QStringLiteral("رفض الخادم الطلب (%1)").arg(word));
+    return OrderOutcome::Failed;
+}
+
 } // namespace
 
 bool OrdersClosedAt(const QDateTime& when) {
@@ -33,6 +64,11 @@ OrderOutcome PlaceOrder(Gateway& gateway, const ActingMember& buyer, const Order
                         const QDateTime& when, OfferTerms* current) {
     if (!FitsColumns(buyer, request))
         return OrderOutcome::TooLong;
+    // Open first: where the order is checked depends on what the server enforces.
+    if (!gateway.open())
+        return OrderOutcome::Failed;
+    if (gateway.serverEnforced())
+        return PlaceOrderOnServer(gateway, request, when, current);
     const Dialect& dialect = gateway.dialect();
     const QString unprepared =
         dialect.length(QStringLiteral("COALESCE(oknumber, '0')")) + QStringLiteral(" < 2");

@@ -3,6 +3,8 @@
 #include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "purchasing/basket_store.h"
+#include "util/clock.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -26,6 +28,24 @@ StoreResult<std::vector<PurchaseLine>> PurchaseHistory(Gateway& gateway, const A
                                      FieldText(query->value(6))});
     }
     return lines;
+}
+
+StoreResult<PeriodSavings> PurchaseSavings(Gateway& gateway, const ActingMember& buyer,
+                                           const QDate& today) {
+    const QDate monthStart(today.year(), today.month(), 1);
+    const auto stamp = [](const QDate& day) { return DateStamp(day.startOfDay()); };
+    // Both periods in one pass over the member's lines; the order dates are "YYMMDD" texts,
+    // which compare as the dates do.
+    auto query = gateway.select(
+        QStringLiteral("SELECT SUM(CASE WHEN datee >= ? THEN %1 ELSE 0 END), SUM(%1) "
+                       "FROM duzozedobuy WHERE storeid = ? AND datee >= ? AND datee <= ?")
+            .arg(DiscountSaving()),
+        {stamp(monthStart), buyer.number, stamp(monthStart.addMonths(-11)), stamp(today)});
+    if (!query)
+        return std::nullopt;
+    if (!query->next())
+        return PeriodSavings{};
+    return PeriodSavings{query->value(0).toDouble(), query->value(1).toDouble()};
 }
 
 StoreResult<> SetArrivalMark(Gateway& gateway, const ActingMember& buyer, const QString& drugname,

@@ -2,6 +2,7 @@
 
 #include "data/store_result.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct PurchaseLine {
 // count of them (never fewer than 5).
 StoreResult<std::vector<PurchaseLine>> PurchaseHistory(Gateway& gateway, const ActingMember& buyer,
                                                        int count);
+
+// What the discounts saved the member on the lines it ordered (in every state) in the
+// current calendar month and in the twelve calendar months that end with it, in pounds.
+struct PeriodSavings {
+    double month = 0;
+    double twelveMonths = 0;
+};
+StoreResult<PeriodSavings> PurchaseSavings(Gateway& gateway, const ActingMember& buyer,
+                                           const QDate& today);
 
 // Sets or clears the arrival mark of the member's lines of that drug from that
 // warehouse; other members' lines are never touched.

@@ -129,7 +129,7 @@ std::optional<QStringList> FittingNames(const ShortageLine& line, const OfferedN
 
 // One line's best offer with the stock for its quantity, as one member of a UNION ALL:
 // its values are the governorate, the names and the quantity.
-QString BestOfferSql(const Dialect& dialect, std::size_t line, qsizetype names) {
+QString BestOfferSql(const Gateway& gateway, std::size_t line, qsizetype names) {
     QStringList marks;
     marks.fill(QStringLiteral("?"), names);
     return QStringLiteral(
@@ -138,8 +138,8 @@ QString BestOfferSql(const Dialect& dialect, std::size_t line, qsizetype names) 
                "o.storename, o.diskout, o.drugname, o.quant, %3 AS www FROM duzozedoopera o "
                "WHERE o.mohafaza = ? AND o.drugname IN (%4)) c WHERE c.quant >= COALESCE(c.www, "
                "0) + ? ORDER BY c.diskout DESC, c.price, c.storeid%5) s%2")
-        .arg(dialect.topPrefix(1), QString::number(line), ReservedQuantitySql(),
-             marks.join(QStringLiteral(", ")), dialect.limitSuffix(1));
+        .arg(gateway.dialect().topPrefix(1), QString::number(line), ReservedQuantitySql(gateway),
+             marks.join(QStringLiteral(", ")), gateway.dialect().limitSuffix(1));
 }
 
 // SQL Server takes at most 2100 values in a statement, SQLite at most 500 members in
@@ -257,7 +257,7 @@ StoreResult<std::vector<ShortageMatch>> MatchShortageList(Gateway& gateway,
             if (!runBatch())
                 return std::nullopt;
         }
-        members.append(BestOfferSql(gateway.dialect(), i, names->size()));
+        members.append(BestOfferSql(gateway, i, names->size()));
         values.append(member.governorate);
         for (const QString& name : *names)
             values.append(name);

@@ -3,7 +3,10 @@
 #include "data/gateway.h"
 #include "session/current_account.h"
 #include "session/settings.h"
+#include "surplus/expiry.h"
+#include "surplus/expiry_look.h"
 #include "surplus/form_rawakid_add.h"
+#include "util/clock.h"
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
@@ -11,9 +14,12 @@
 #include "util/named_control.h"
 #include "util/number_text.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +33,9 @@ const QStringList kHeaders = {QStringLiteral("الصنف"),    QStringLiteral("�
 const QString kWidths = QStringLiteral("3400-800-800-0-800-2600-1800-1800-1400-0");
 // The board's columns, in the order of Cells().
 constexpr int kDrugColumn = 0;
+constexpr int kExpiryColumn = 1;
+// Wide enough for the month and its mark.
+constexpr int kMarkedExpiryWidth = 1500;
 constexpr int kNumberColumn = 6;
 constexpr int kReservationColumn = 9;
 constexpr int kShownRows = 25; // header included
@@ -52,11 +61,27 @@ SurplusBoard::SurplusBoard(QWidget* parent) : QDialog(parent) {
     command1->setAutoDefault(false);
     connect(command1, &QPushButton::clicked, this, &SurplusBoard::post);
 
+    orderChoice_ = NamedControl<QComboBox>(QStringLiteral("BoardOrder"), this);
+    orderChoice_->addItem(QStringLiteral("ترتيب المعرض"), int(BoardOrder::AsRead));
+    orderChoice_->addItem(QStringLiteral("الاقرب انتهاء اولا"), int(BoardOrder::ByExpiry));
+    orderChoice_->addItem(QStringLiteral("الاحدث اولا"), int(BoardOrder::NewestFirst));
+    connect(orderChoice_, &QComboBox::currentIndexChanged, this,
+            &SurplusBoard::hidePanelAndRefresh);
+    auto* orderLabel = new QLabel(QStringLiteral("الترتيب"), this);
+    orderLabel->setBuddy(orderChoice_);
+
     postingsGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
+    expiryLook_ = new ExpiryLook(kExpiryColumn, postingsGrid_);
+    postingsGrid_->setItemDelegate(expiryLook_);
     connect(postingsGrid_, &FlexGrid::Click, this, &SurplusBoard::selectRow);
 
+    auto* topRow = new QHBoxLayout;
+    topRow->addWidget(orderLabel);
+    topRow->addWidget(orderChoice_);
+    topRow->addStretch(1);
+    topRow->addWidget(command1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(command1, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->addLayout(topRow);
     layout->addWidget(postingsGrid_, 1);
 
     actionPanel_ = NamedControl<QFrame>(QStringLiteral("PPPControler"), this);
@@ -107,6 +132,7 @@ void SurplusBoard::load() {
         postingsGrid_->setTextMatrix(0, c, kHeaders.at(c));
     postingsGrid_->setRows(1);
     SetColumnWidths(*postingsGrid_, kWidths);
+    postingsGrid_->setColWidth(kExpiryColumn, kMarkedExpiryWidth);
     CenterAllColumns(*postingsGrid_);
     ShowPage();
 }
@@ -115,11 +141,15 @@ void SurplusBoard::ShowPage() {
     const auto postings = ListSurplus(DbConnection(), ActingAccount());
     if (!postings)
         return;
+    expiryLook_->setToday(Now().date());
+    const auto shown =
+        ShownOrder(*postings, static_cast<BoardOrder>(orderChoice_->currentData().toInt()));
     postingsGrid_->setRows(1);
     {
+        // Each record goes in on top: the last added shows first.
         GridFill fill(*postingsGrid_);
-        for (const SurplusPosting& posting : *postings) {
-            fill.add(Cells(posting));
+        for (auto posting = shown.rbegin(); posting != shown.rend(); ++posting) {
+            fill.add(Cells(*posting));
             if (fill.count() % kRowsBetweenEvents == 0)
                 QCoreApplication::processEvents();
         }

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
+class ExpiryLook;
 class FlexGrid;
+class QComboBox;
 class QFrame;
 class QPushButton;
 
@@ -37,7 +39,9 @@ private:
     void deleteOwn();
     void deleteAsAdministrator();
 
+    QComboBox* orderChoice_;
     FlexGrid* postingsGrid_;
+    ExpiryLook* expiryLook_;
     QFrame* actionPanel_;
     QPushButton* panelDrugButton_;
     int selectedRow_ = 0;

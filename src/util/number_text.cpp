@@ -93,6 +93,10 @@ double RoundHalfEven(double value, int decimals) {
     return std::nearbyint(scaled) / factor; // the default rounding mode is to nearest even
 }
 
+QString MoneyText(double pounds) {
+    return NumberText(RoundHalfEven(pounds, 2));
+}
+
 bool IsMobileNumber(const QString& text) {
     const QString candidate = QLatin1Char('0') + text.right(10);
     if (candidate.size() != 11)

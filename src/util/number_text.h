@@ -19,6 +19,10 @@ QString NumberText(double value);
 // Rounds to the given count of decimals, a half going to the even neighbour.
 double RoundHalfEven(double value, int decimals);
 
+// An amount of money as the windows show it: pounds rounded to the piastre, so that the
+// single-precision prices of the tables leave no tail of digits.
+QString MoneyText(double pounds);
+
 // True for a mobile number: its last ten characters behind a "0" read 010, 011, 012
 // or 015 followed by eight more characters, eleven in all, and the text is a number.
 bool IsMobileNumber(const QString& text);

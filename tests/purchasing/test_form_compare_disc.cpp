@@ -346,6 +346,7 @@ private slots:
         QCOMPARE(lines.TextMatrix(1, 8), QStringLiteral("X"));
         QCOMPARE(lines.TextMatrix(1, 9), QStringLiteral("0"));
         QCOMPARE(Caption(screen, "LLLTOtal"), QStringLiteral("62.7"));
+        QCOMPARE(Caption(screen, "LLLSaving"), QStringLiteral("7.5"));
         lines.setRow(1);
         lines.setCol(0);
         QVERIFY(!lines.CellForeColor().isValid());
@@ -359,6 +360,7 @@ private slots:
         lines.setCol(4);
         QCOMPARE(lines.CellForeColor(), QColor(255, 0, 0));
         QCOMPARE(Caption(screen, "LLLTOtal"), QStringLiteral("20"));
+        QCOMPARE(Caption(screen, "LLLSaving"), QStringLiteral("0"));
         QCOMPARE(Caption(screen, "LLLMSG"),
                  QStringLiteral("تم طباعة  الاصناف وجاري توريدها من المخزن"));
         // A prepared line is never deleted, but its first word goes to the search box.

@@ -3,11 +3,15 @@
 #include "purchasing/screen_helpers.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
+#include "util/clock.h"
+
+#include <QLabel>
 
 class TestFormMyBuy : public QObject {
     Q_OBJECT
 private slots:
     void init() { LogInPharmacy(); }
+    void cleanup() { SetClock({}); }
 
     void noLinesShowHeadersAndEmptyRows() {
         TestDatabase db(QStringLiteral("sqlite"));
@@ -69,6 +73,25 @@ private slots:
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy WHERE oksaidaly = ''")),
                  QStringLiteral("4"));
         QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    void showsTheSavingsOfThisMonthAndTheLastTwelve() {
+        TestDatabase db(QStringLiteral("sqlite"));
+        SetClock([] { return QDateTime(QDate(2024, 5, 20), QTime(9, 0)); });
+        OrderRow thisMonth{QStringLiteral("كونكور 5"), 3};
+        thisMonth.datee = QStringLiteral("240503");
+        thisMonth.diskout = 12.5; // 20 x 3 x 12.5% = 7.5
+        InsertOrder(db, thisMonth);
+        OrderRow lastSummer{QStringLiteral("بانادول"), 10};
+        lastSummer.datee = QStringLiteral("230715");
+        lastSummer.oknumber = QStringLiteral("230715090000"); // 20 x 10 x 10% = 20
+        InsertOrder(db, lastSummer);
+        MyPurchases screen;
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("LLLSavingMonth"))->text(),
+                 QStringLiteral("7.5 جنيه"));
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("LLLSavingYear"))->text(),
+                 QStringLiteral("27.5 جنيه"));
         QVERIFY(db.errors.isEmpty());
     }
 };

@@ -4,6 +4,7 @@
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
+#include "surplus/expiry_look.h"
 #include "surplus/form_rawakid_add.h"
 #include "surplus/form_rwakid_me.h"
 #include "util/clock.h"
@@ -293,6 +294,62 @@ private slots:
         ClickNamed(failing, u"CMDOK"_s);
         QCOMPARE(db.errors.size(), 1);
         QCOMPARE(failing.result(), int(QDialog::Accepted));
+    }
+
+    // Passed and near months stand out in colour and in words; the order control,
+    // worked from the keyboard, re-sorts the board and lets go of the selected row.
+    void expiryAtAGlance_data() { AddBackendRows(); }
+    void expiryAtAGlance() {
+        RUKNA_TEST_DATABASE(db);
+        SetClock([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 0)); });
+        const auto realClock = qScopeGuard([] { SetClock({}); });
+        const QStringList postings[] = {
+            {u"a"_s, u"2611"_s, u"261001"_s},
+            {u"b"_s, u"2704"_s, u"261212"_s},
+            {u"c"_s, u"2612"_s, u"261111"_s},
+        };
+        for (const QStringList& p : postings) {
+            db.exec(u"INSERT INTO duzozedorawakid (storeid, storename, drugname, mohafaza, "
+                    "markaz, expire, datee) VALUES ('5', ?, 'drug', ?, 'm', ?, ?)"_s,
+                    {p.at(0), kCairo, p.at(1), p.at(2)});
+        }
+        SurplusBoard board;
+        Show(board);
+        FlexGrid& grid = Grid(board);
+        const auto* look = qobject_cast<const ExpiryLook*>(grid.itemDelegate());
+        QVERIFY(look);
+        const auto cell = [&grid](int row, int col) { return grid.model()->index(row - 1, col); };
+        const auto members = [&grid] {
+            return QStringList{grid.TextMatrix(1, 5), grid.TextMatrix(2, 5), grid.TextMatrix(3, 5)};
+        };
+
+        QCOMPARE(members(), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+        QCOMPARE(look->shownText(cell(1, 1)), u"2612 قريب"_s);
+        QCOMPARE(look->shownText(cell(2, 1)), u"2704"_s);
+        QCOMPARE(look->shownText(cell(3, 1)), u"2611 منتهي"_s);
+        QCOMPARE(look->shownText(cell(3, 0)), u"drug"_s);
+        QCOMPARE(grid.TextMatrix(3, 1), u"2611"_s); // the cell keeps the posting's value
+        const QBrush soon = look->background(cell(1, 5));
+        const QBrush expired = look->background(cell(3, 0));
+        QVERIFY(soon.style() != Qt::NoBrush && expired.style() != Qt::NoBrush);
+        QVERIFY(soon.color() != expired.color());
+        QCOMPARE(look->background(cell(2, 5)).style(), Qt::NoBrush);
+        QCOMPARE(look->background(cell(4, 1)).style(), Qt::NoBrush); // a filler row
+
+        ClickRow(board, 2);
+        QVERIFY(Panel(board).isVisible());
+        auto* order = board.findChild<QComboBox*>(u"BoardOrder"_s);
+        QCOMPARE(order->currentIndex(), 0);
+        order->setFocus();
+        QTest::keyPress(order, Qt::Key_Down);
+        QTest::keyRelease(order, Qt::Key_Down);
+        QCOMPARE(members(), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
+        QVERIFY(Panel(board).isHidden());
+        QCOMPARE(look->shownText(cell(1, 1)), u"2611 منتهي"_s);
+        QTest::keyPress(order, Qt::Key_Down);
+        QTest::keyRelease(order, Qt::Key_Down);
+        QCOMPARE(members(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+        QVERIFY(db.errors.isEmpty());
     }
 
     // The board's post button opens the window and shows the new posting on its return.

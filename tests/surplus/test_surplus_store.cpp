@@ -2,6 +2,7 @@
 #include "data/gateway.h"
 #include "session/current_account.h"
 #include "support/database_fixture.h"
+#include "surplus/expiry.h"
 #include "surplus/surplus_posting.h"
 #include "surplus/surplus_store.h"
 #include "util/number_text.h"
@@ -51,6 +52,21 @@ SurplusPosting Shown(const QString& id, const QString& drug, const QString& rese
     return posting;
 }
 
+// Postings of one district with known expiry months and dates, read back by member name.
+void AddDatedPostings(TestDatabase& db) {
+    const QStringList rows[] = {
+        {u"s1"_s, u"2611"_s, u"261101"_s}, {u"s2"_s, u"2612"_s, u"261210"_s},
+        {u"s3"_s, u"2703"_s, u"260901"_s}, {u"s4"_s, u"2704"_s, u"261212"_s},
+        {u"s5"_s, u""_s, u"1"_s},          {u"s6"_s, u"501"_s, u"050101"_s},
+        {u"s7"_s, u"2612"_s, u"261210"_s},
+    };
+    for (const QStringList& row : rows) {
+        db.exec(u"INSERT INTO duzozedorawakid (storeid, storename, drugname, mohafaza, markaz, "
+                "expire, datee) VALUES ('5', ?, 'drug', ?, 'm', ?, ?)"_s,
+                {row.at(0), u"القاهرة"_s, row.at(1), row.at(2)});
+    }
+}
+
 const QString kDrug = QStringLiteral("Panadol extra");
 const QString kSeller = QStringLiteral("1011111111");
 
@@ -58,6 +74,8 @@ const QString kSeller = QStringLiteral("1011111111");
 
 Q_DECLARE_METATYPE(PostOutcome)
 Q_DECLARE_METATYPE(ReserveOutcome)
+Q_DECLARE_METATYPE(ExpiryState)
+Q_DECLARE_METATYPE(BoardOrder)
 
 class TestSurplusStore : public QObject {
     Q_OBJECT
@@ -86,6 +104,62 @@ private slots:
         sorted.sort();
         QCOMPARE(entries, sorted);
         QCOMPARE(sorted.removeDuplicates(), 0);
+    }
+
+    // Today is 13 December 2026.
+    void expiryState_data() {
+        QTest::addColumn<QString>("expire");
+        QTest::addColumn<ExpiryState>("state");
+        QTest::newRow("last month") << u"2611"_s << ExpiryState::Expired;
+        QTest::newRow("this month") << u"2612"_s << ExpiryState::Soon;
+        QTest::newRow("next year's first") << u"2701"_s << ExpiryState::Soon;
+        QTest::newRow("three months ahead") << u"2703"_s << ExpiryState::Soon;
+        QTest::newRow("four months ahead") << u"2704"_s << ExpiryState::Later;
+        QTest::newRow("a year without its zero") << u"501"_s << ExpiryState::Expired;
+        QTest::newRow("spaces around") << u" 2702 "_s << ExpiryState::Soon;
+        QTest::newRow("empty") << QString() << ExpiryState::Unknown;
+        QTest::newRow("month 13") << u"2613"_s << ExpiryState::Unknown;
+        QTest::newRow("month 0") << u"2700"_s << ExpiryState::Unknown;
+        QTest::newRow("a letter") << u"27a1"_s << ExpiryState::Unknown;
+        QTest::newRow("a fraction") << u"2701.5"_s << ExpiryState::Unknown;
+        QTest::newRow("a full date") << u"270115"_s << ExpiryState::Unknown;
+    }
+    void expiryState() {
+        QFETCH(QString, expire);
+        QFETCH(ExpiryState, state);
+        QCOMPARE(ExpiryStateOf(expire, QDate(2026, 12, 13)), state);
+    }
+
+    // The board's orders of postings read from each backend.
+    void boardOrders_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<BoardOrder>("order");
+        QTest::addColumn<QStringList>("members");
+        for (const QString& backend : TestBackends()) {
+            QTest::addRow("%s, as read", qPrintable(backend))
+                << backend << BoardOrder::AsRead
+                << QStringList{u"s7"_s, u"s6"_s, u"s5"_s, u"s4"_s, u"s3"_s, u"s2"_s, u"s1"_s};
+            // Equal months keep the board's order (s7 above s2); no month goes last.
+            QTest::addRow("%s, by expiry", qPrintable(backend))
+                << backend << BoardOrder::ByExpiry
+                << QStringList{u"s6"_s, u"s1"_s, u"s7"_s, u"s2"_s, u"s3"_s, u"s4"_s, u"s5"_s};
+            QTest::addRow("%s, newest first", qPrintable(backend))
+                << backend << BoardOrder::NewestFirst
+                << QStringList{u"s4"_s, u"s7"_s, u"s2"_s, u"s1"_s, u"s3"_s, u"s6"_s, u"s5"_s};
+        }
+    }
+    void boardOrders() {
+        RUKNA_TEST_DATABASE(db);
+        QFETCH(BoardOrder, order);
+        QFETCH(QStringList, members);
+        AddDatedPostings(db);
+        const auto board = ListSurplus(DbConnection(), Member(u"x"_s, u"7"_s));
+        QVERIFY(board);
+        QStringList shown;
+        for (const SurplusPosting& posting : ShownOrder(*board, order))
+            shown.append(posting.storename);
+        QCOMPARE(shown, members);
+        QVERIFY(db.errors.isEmpty());
     }
 
     void posting_data() {

@@ -90,6 +90,21 @@ private slots:
         QCOMPARE(RoundHalfEven(value, decimals), expected);
     }
 
+    void moneyText_data() {
+        QTest::addColumn<double>("pounds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("single-precision price widened") << double(12.3f) * 10 << "123";
+        QTest::newRow("tail of a float sum") << 12.300000190734863 << "12.3";
+        QTest::newRow("piastres kept") << 1234.567 << "1234.57";
+        QTest::newRow("half piastre to even") << 0.125 << "0.12";
+        QTest::newRow("nothing") << 0.0 << "0";
+    }
+    void moneyText() {
+        QFETCH(double, pounds);
+        QFETCH(QString, text);
+        QCOMPARE(MoneyText(pounds), text);
+    }
+
     void isMobileNumber_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");
