@@ -139,14 +139,14 @@ private slots:
                      .linesLeftOut);
     }
 
-    void matchesTheBestOfferWithTheStock_data() { AddBackendRows(); }
+    void matchesTheBestOfferWithTheStock_data() { AddBackendRows(EnforcedRow::With); }
     void matchesTheBestOfferWithTheStock() {
         RUKNA_TEST_DATABASE(db);
         InsertMarketplace(db);
         const ShortageList list = ParseShortageText(
             QStringLiteral("بانادول اكسترا, 2\nبانادول اكسترا 24, 3\nانسولين ميكستارد, 11\n"
                            "اموكسيل 500 مجم, 4\nفيتامين د\nبانادول, كثير\nاسبرين"));
-        const auto matches = MatchShortageList(DbConnection(), kPharmacy, list.lines);
+        const auto matches = MatchShortageList(db.as(kPharmacy), kPharmacy, list.lines);
         QVERIFY(matches);
         QCOMPARE(int(matches->size()), 7);
         const auto& m = *matches;
@@ -177,7 +177,7 @@ private slots:
     }
 
     // A list longer than one statement takes, with names that fit many drugs among them.
-    void matchesEveryLineOfALongList_data() { AddBackendRows(); }
+    void matchesEveryLineOfALongList_data() { AddBackendRows(EnforcedRow::With); }
     void matchesEveryLineOfALongList() {
         RUKNA_TEST_DATABASE(db);
         QStringList lines;
@@ -191,7 +191,7 @@ private slots:
         }
         lines.append(QStringLiteral("دواء رقم")); // fits all 197 offered names
         const ShortageList list = ParseShortageLines(lines);
-        const auto matches = MatchShortageList(DbConnection(), kPharmacy, list.lines);
+        const auto matches = MatchShortageList(db.as(kPharmacy), kPharmacy, list.lines);
         QVERIFY(matches);
         QCOMPARE(int(matches->size()), 231);
         for (int i = 0; i < 230; ++i) {
@@ -211,10 +211,11 @@ private slots:
     // The whole road from the keyboard: the list typed, matched, one line unticked with
     // Space, and the rest ordered with Enter; a second pharmacy takes the last units of
     // one offer between the matching and the order, and that line is refused and listed.
-    void ordersTheTickedLinesAndListsTheRefused_data() { AddBackendRows(); }
+    void ordersTheTickedLinesAndListsTheRefused_data() { AddBackendRows(EnforcedRow::With); }
     void ordersTheTickedLinesAndListsTheRefused() {
         RUKNA_TEST_DATABASE(db);
         InsertMarketplace(db);
+        db.logInAs(kPharmacy);
         ScriptedDialogs dialogs;
         ShortageListWindow window;
         window.show();
@@ -255,10 +256,14 @@ private slots:
         SetTime(QTime(12, 0));
 
         {
-            Gateway other(db.settings(), QStringLiteral("second pharmacy"));
-            QVERIFY(other.open());
             const ActingMember rival{QStringLiteral("1002"), QStringLiteral("صيدلية الرحمة"),
                                      QStringLiteral("القاهرة"), QString(), 1};
+            // A connection of its own (on the enforced server, the rival's own login).
+            std::optional<Gateway> own;
+            Gateway& other = db.serverEnforced()
+                                 ? db.as(rival)
+                                 : own.emplace(db.settings(), QStringLiteral("second pharmacy"));
+            QVERIFY(other.open());
             QCOMPARE(PlaceOrder(other, rival,
                                 {QStringLiteral("مخزن السلام"), QStringLiteral("2004"), kPanadol,
                                  20, 40, 1},
