@@ -1,6 +1,7 @@
 #include "purchasing/offer_search.h"
 
 #include "data/acting_member.h"
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/number_text.h"
@@ -47,7 +48,7 @@ StoreResult<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const Acting
     if (typed.isEmpty())
         return offers;
     // Open first: the statement depends on what the server enforces.
-    if (!gateway.open())
+    if (!OpenedServerEnforced(gateway).has_value())
         return std::nullopt;
     auto query =
         gateway.select(OfferSearchSql(gateway), {SearchPattern(typed), member.governorate});

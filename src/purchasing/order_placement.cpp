@@ -1,5 +1,6 @@
 #include "purchasing/order_placement.h"
 
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/clock.h"
@@ -26,13 +27,13 @@ bool FitsColumns(const ActingMember& buyer, const OrderRequest& request) {
 // stock and terms, and writes the line with the buyer's account as the server knows it.
 OrderOutcome PlaceOrderOnServer(Gateway& gateway, const OrderRequest& request,
                                 const QDateTime& when, OfferTerms* current) {
-    auto placed =
-        gateway.select(QStringLiteral("SELECT rukna.place_order(?, ?, ?, ?, ?, ?, ?)"),
-                       {request.warehouseNumber, request.drugname, request.quantity, request.price,
-                        request.discount, DateStamp(when), TimeStamp(when)});
-    if (!placed || !placed->next())
+    const auto placed =
+        CallServerFunction(gateway, QStringLiteral("SELECT rukna.place_order(?, ?, ?, ?, ?, ?, ?)"),
+                           {request.warehouseNumber, request.drugname, request.quantity,
+                            request.price, request.discount, DateStamp(when), TimeStamp(when)});
+    if (!placed)
         return OrderOutcome::Failed;
-    const QString word = placed->value(0).toString();
+    const QString word = placed->toString();
     if (word == QLatin1String("placed"))
         return OrderOutcome::Placed;
     if (word == QLatin1String("short_stock"))
@@ -64,10 +65,11 @@ OrderOutcome PlaceOrder(Gateway& gateway, const ActingMember& buyer, const Order
                         const QDateTime& when, OfferTerms* current) {
     if (!FitsColumns(buyer, request))
         return OrderOutcome::TooLong;
-    // Open first: where the order is checked depends on what the server enforces.
-    if (!gateway.open())
+    // Where the order is checked depends on what the server enforces.
+    const auto enforced = OpenedServerEnforced(gateway);
+    if (!enforced)
         return OrderOutcome::Failed;
-    if (gateway.serverEnforced())
+    if (*enforced)
         return PlaceOrderOnServer(gateway, request, when, current);
     const Dialect& dialect = gateway.dialect();
     const QString unprepared =

@@ -280,12 +280,14 @@ Gateway& TestDatabase::memberGateway(const ActingMember& member, bool isOperator
     auto& gateway = members_[member.number];
     if (gateway)
         return *gateway;
-    // A registered member always has its account row; a test that made none gets one.
-    exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, mohafaza, markaz, "
-                        "storetype) SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
-                        "duzozedomydata WHERE storeid = ?)"),
-         {member.number, member.name, member.governorate, member.district,
-          member.type == 0 ? 1 : member.type, member.number});
+    // A registered member always has its account row; a test that made none gets one. The
+    // operator's rights come from its role alone.
+    if (!isOperator)
+        exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, mohafaza, markaz, "
+                            "storetype) SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
+                            "duzozedomydata WHERE storeid = ?)"),
+             {member.number, member.name, member.governorate, member.district,
+              member.type == 0 ? 1 : member.type, member.number});
     gateway = std::make_unique<Gateway>(memberSettings(member.number),
                                         QStringLiteral("rk_member_") + member.number);
     // The role may still have another password: that is no test's error.
@@ -308,6 +310,13 @@ Gateway& TestDatabase::asOperator(const ActingMember& member) {
     return superuser_ ? memberGateway(member, true) : DbConnection();
 }
 
+ConnectionSettings TestDatabase::loginOf(const ActingMember& member) {
+    if (!superuser_)
+        return settings_;
+    memberGateway(member, false);
+    return memberSettings(member.number);
+}
+
 void TestDatabase::installMember(const ActingMember& member, bool isOperator) {
     if (!superuser_)
         return;
@@ -315,6 +324,8 @@ void TestDatabase::installMember(const ActingMember& member, bool isOperator) {
     auto gateway = std::make_unique<Gateway>(memberSettings(member.number));
     gateway->setErrorSink([this](const QString& error) { errors.append(error); });
     InstallGateway(std::move(gateway));
+    // As after a login: the connection is open and knows the server's mode.
+    DbConnection().open();
 }
 
 void TestDatabase::logInAs(const ActingMember& member) {
@@ -323,4 +334,9 @@ void TestDatabase::logInAs(const ActingMember& member) {
 
 void TestDatabase::logInAsOperator(const ActingMember& member) {
     installMember(member, true);
+}
+
+ActingMember TestOperator() {
+    return ActingMember{QStringLiteral("1099999999"), QStringLiteral("المسئول"),
+                        QStringLiteral("القاهرة"), QStringLiteral("مدينة نصر"), 1};
 }

@@ -52,6 +52,9 @@ public:
     // has none yet), an operator's when asked; on every other row the program-wide one.
     Gateway& as(const ActingMember& member);
     Gateway& asOperator(const ActingMember& member);
+    // The settings of a connection of the member's own, for another thread or process: on
+    // the server-enforced row its login (made as for as()), elsewhere settings().
+    ConnectionSettings loginOf(const ActingMember& member);
     // Makes the program-wide gateway the member's, as after the member's login, for
     // screens; on every other row the program-wide gateway stays as it is.
     void logInAs(const ActingMember& member);
@@ -69,10 +72,18 @@ private:
     std::map<QString, std::unique_ptr<Gateway>> members_;
 };
 
+// The operator of the tests; on the server-enforced row its login belongs to the operators'
+// role (no other test uses its number).
+ActingMember TestOperator();
+
 // Opens the test database of the current "backend" row, or skips the row when the
 // backend is not available here (and fails it when RUKNA_REQUIRE_PG is set).
 #define RUKNA_TEST_DATABASE(name)                                                                  \
     QFETCH(QString, backend);                                                                      \
+    RUKNA_TEST_DATABASE_OF(name, backend)
+
+// The same for a backend named by the test.
+#define RUKNA_TEST_DATABASE_OF(name, backend)                                                      \
     TestDatabase name(backend);                                                                    \
     if (name.unavailable()) {                                                                      \
         if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
