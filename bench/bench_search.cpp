@@ -18,8 +18,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
