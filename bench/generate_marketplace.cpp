@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
     const auto database =
         value("database", "PostgreSQL database.", "name", QStringLiteral("rukna"));
     const auto user = value("user", "PostgreSQL user.", "user", QStringLiteral("postgres"));
-    const auto scale = value("scale", "demo, small or large.", "name", QStringLiteral("small"));
+    const auto scale =
+        value("scale", "demo, small, large or national.", "name", QStringLiteral("small"));
     const auto pharmacies = value("pharmacies", "Number of pharmacies.", "n");
     const auto warehouses = value("warehouses", "Number of warehouses.", "n");
     const auto offers = value("offers", "Number of offers.", "n");

@@ -1,17 +1,70 @@
 #include "support/bulk_insert.h"
 
 #include "data/gateway.h"
+#include "data/libpq_handle.h"
 
+#include <QLocale>
 #include <QSqlError>
+#include <libpq-fe.h>
+
+namespace {
+
+// Lines of the COPY stream are sent in pieces of about this many bytes.
+constexpr qsizetype kCopyChunk = 1 << 20;
+
+// One value in the COPY text format: \N for NULL, the backslash, tab and line breaks
+// escaped. A null text is NULL, as the driver binds it.
+void AppendCopyValue(QByteArray& out, const QVariant& value) {
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+        out += "\\N";
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
 
 BulkInsert::BulkInsert(Gateway& gateway, QString table, QStringList columns, int rowsPerStatement,
                        int statementsPerTransaction)
     : gateway_(gateway), table_(std::move(table)), columns_(std::move(columns)),
       rowsPerStatement_(rowsPerStatement), statementsPerTransaction_(statementsPerTransaction) {
     pending_.reserve(rowsPerStatement_ * columns_.size());
+    if (gateway_.dialect().backend() == Backend::Postgres)
+        copyConnection_ = LibpqHandle(gateway_.database());
 }
 
 BulkInsert::~BulkInsert() {
+    if (copying_)
+        endCopy("the writer was abandoned");
     if (inTransaction_) {
         QSqlQuery control(gateway_.database());
         gateway_.run(control, QStringLiteral("ROLLBACK"), {});
@@ -34,6 +87,20 @@ bool BulkInsert::add(std::initializer_list<QVariant> row) {
     if (error_)
         return false;
     Q_ASSERT(row.size() == static_cast<std::size_t>(columns_.size()));
+    if (copyConnection_) {
+        if (!copying_ && !startCopy())
+            return false;
+        bool first = true;
+        for (const QVariant& value : row) {
+            if (!first)
+                copyBuffer_ += '\t';
+            first = false;
+            AppendCopyValue(copyBuffer_, value);
+        }
+        copyBuffer_ += '\n';
+        ++written_;
+        return copyBuffer_.size() < kCopyChunk || sendCopyData();
+    }
     for (const QVariant& value : row)
         pending_.append(value);
     if (++pendingRows_ == rowsPerStatement_)
@@ -98,7 +165,53 @@ bool BulkInsert::flush() {
     return true;
 }
 
+bool BulkInsert::startCopy() {
+    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                               .arg(table_, columns_.join(QLatin1Char(',')))
+                               .toUtf8();
+    PGresult* result = PQexec(copyConnection_, sql.constData());
+    const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+    const QString error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    PQclear(result);
+    if (!started)
+        return fail(error);
+    copying_ = true;
+    copyBuffer_.reserve(kCopyChunk + 4096);
+    return true;
+}
+
+bool BulkInsert::sendCopyData() {
+    if (PQputCopyData(copyConnection_, copyBuffer_.constData(),
+                      static_cast<int>(copyBuffer_.size())) != 1) {
+        const QString error = QString::fromUtf8(PQerrorMessage(copyConnection_)).trimmed();
+        endCopy("the rows could not be sent");
+        return fail(error);
+    }
+    copyBuffer_.clear();
+    return true;
+}
+
+// Ends the COPY, with the rows or, given a reason, without them; the server's verdict.
+bool BulkInsert::endCopy(const char* abandoned) {
+    copying_ = false;
+    bool done = PQputCopyEnd(copyConnection_, abandoned) == 1;
+    QString error = done ? QString() : QString::fromUtf8(PQerrorMessage(copyConnection_));
+    while (PGresult* result = PQgetResult(copyConnection_)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            done = false;
+            error = QString::fromUtf8(PQresultErrorMessage(result));
+        }
+        PQclear(result);
+    }
+    return done || fail(error.trimmed());
+}
+
 std::optional<QString> BulkInsert::finish() {
+    if (copyConnection_) {
+        if (!error_ && copying_ && (copyBuffer_.isEmpty() || sendCopyData()))
+            endCopy(nullptr);
+        return error_;
+    }
     if (!error_ && flush() && inTransaction_)
         commit();
     return error_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -8,10 +9,13 @@
 #include <optional>
 
 class Gateway;
+struct pg_conn;
 
-// Writes many rows into one table fast: one prepared INSERT of many rows at a time,
-// reused for every full batch, inside transactions of many batches. Values are bound,
-// never placed in the SQL text. The first failure stops the writer and is kept.
+// Writes many rows into one table fast. PostgreSQL: one COPY FROM STDIN through the
+// connection's libpq handle, the rows streamed in the COPY text format. Elsewhere: one
+// prepared INSERT of many rows at a time, reused for every full batch, inside
+// transactions of many batches. Values are bound or streamed, never placed in the SQL
+// text. The first failure stops the writer and is kept.
 class BulkInsert {
 public:
     BulkInsert(Gateway& gateway, QString table, QStringList columns, int rowsPerStatement = 200,
@@ -33,6 +37,10 @@ private:
     bool commit();
     bool fail(const QString& error);
 
+    bool startCopy();
+    bool sendCopyData();
+    bool endCopy(const char* abandoned);
+
     Gateway& gateway_;
     QString table_;
     QStringList columns_;
@@ -45,4 +53,8 @@ private:
     bool inTransaction_ = false;
     qint64 written_ = 0;
     std::optional<QString> error_;
+
+    pg_conn* copyConnection_ = nullptr; // set when the rows go in by COPY
+    bool copying_ = false;
+    QByteArray copyBuffer_;
 };

@@ -5,6 +5,7 @@
 #include "support/random_source.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -213,4 +214,68 @@ std::vector<MarketDrug> MakeDrugNames(int count, std::uint64_t seed) {
             take(name, price);
         }
     return drugs;
+}
+
+namespace {
+
+bool IsArabicLetter(QChar c) {
+    return c.unicode() >= 0x0621 && c.unicode() <= 0x064A;
+}
+
+// Letters that join the letter after them, so that a tatweel may follow.
+bool JoinsForward(QChar c) {
+    static const QString endsWord = QStringLiteral("ءآأؤإاةدذرزو");
+    return IsArabicLetter(c) && !endsWord.contains(c);
+}
+
+// The name with the first character of a word (at its start, or its end) that is
+// `from` replaced by `to`; empty when no word has one.
+QString WordEdge(const QString& name, QChar from, QChar to, bool atEnd) {
+    QStringList words = name.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (word.size() < 2)
+            continue;
+        const qsizetype at = atEnd ? word.size() - 1 : 0;
+        if (word.at(at) == from) {
+            word[at] = to;
+            return words.join(QLatin1Char(' '));
+        }
+    }
+    return {};
+}
+
+QString WithDigitsFrom(const QString& name, char16_t zero) {
+    QString text = name;
+    for (QChar& c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            c = QChar(static_cast<char16_t>(zero + (c.unicode() - u'0')));
+    return text;
+}
+
+} // namespace
+
+std::vector<QString> OtherSpellings(const QString& name) {
+    std::vector<QString> spellings;
+    const auto keep = [&](const QString& spelling) {
+        if (!spelling.isEmpty() && spelling != name && spelling.size() <= kNameLimit &&
+            std::find(spellings.begin(), spellings.end(), spelling) == spellings.end())
+            spellings.push_back(spelling);
+    };
+    keep(WordEdge(name, u'ا', u'أ', false));
+    keep(WordEdge(name, u'ا', u'إ', false));
+    keep(WordEdge(name, u'ي', u'ى', true));
+    keep(WordEdge(name, u'ه', u'ة', true));
+    keep(WordEdge(name, u'ة', u'ه', true));
+    if (name.size() > 2 && JoinsForward(name.at(0)) && IsArabicLetter(name.at(1))) {
+        keep(name.left(1) + QChar(u'ـ') + name.mid(1));
+        keep(name.left(1) + QChar(u'َ') + name.mid(1));
+    }
+    if (!name.isEmpty() && IsArabicLetter(name.at(0))) {
+        keep(WithDigitsFrom(name, u'٠'));
+        keep(WithDigitsFrom(name, u'۰'));
+    } else {
+        keep(name.toUpper());
+        keep(name.toLower());
+    }
+    return spellings;
 }

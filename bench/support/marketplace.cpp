@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <unordered_set>
@@ -92,6 +93,7 @@ struct Member {
 
 struct Offer {
     int drug;
+    int spelling; // an index into the drug's other spellings, or -1: as the list writes it
     double discount;
     double reserved;
 };
@@ -146,6 +148,7 @@ private:
     QDateTime now_;
     int cairo_ = 0;
     std::vector<MarketDrug> drugs_;
+    std::vector<std::vector<QString>> respelled_; // each drug's other spellings
     std::vector<Member> pharmacies_;
     std::vector<Member> warehouses_;
     std::vector<Warehouse> stock_;
@@ -154,6 +157,13 @@ private:
     std::vector<std::vector<int>> warehousesIn_;
     std::unordered_set<quint64> baskets_;    // pharmacy and warehouse with a basket
     std::unordered_set<quint64> preparedAt_; // warehouse and preparation second
+    const QString& offerName(const Offer& offer) const {
+        return offer.spelling < 0 ? drugs_[offer.drug].name
+                                  : respelled_[offer.drug][offer.spelling];
+    }
+    void makeSpellings();
+
+    QStringList droppedIndexNames_;
     QStringList droppedIndexes_;
     QString passwordHash_;
 };
@@ -194,12 +204,11 @@ std::optional<QString> Generator::dropIndexes() {
     QSqlQuery query(gateway_.database());
     if (auto error = gateway_.run(query, list.arg(kTables.join(QStringLiteral("','"))), {}))
         return error;
-    QStringList names;
     while (query.next()) {
-        names << query.value(0).toString();
+        droppedIndexNames_ << query.value(0).toString();
         droppedIndexes_ << query.value(1).toString();
     }
-    for (const QString& name : names) {
+    for (const QString& name : droppedIndexNames_) {
         QSqlQuery drop(gateway_.database());
         if (auto error = gateway_.run(drop, QStringLiteral("DROP INDEX %1").arg(name), {}))
             return error;
@@ -208,10 +217,15 @@ std::optional<QString> Generator::dropIndexes() {
 }
 
 std::optional<QString> Generator::restoreIndexes() {
-    for (const QString& definition : droppedIndexes_) {
+    QElapsedTimer timer;
+    for (qsizetype i = 0; i < droppedIndexes_.size(); ++i) {
+        timer.start();
         QSqlQuery query(gateway_.database());
-        if (auto error = gateway_.run(query, definition, {}))
+        if (auto error = gateway_.run(query, droppedIndexes_.at(i), {}))
             return error;
+        report(QStringLiteral("  index %1: %2 s")
+                   .arg(droppedIndexNames_.at(i))
+                   .arg(static_cast<double>(timer.elapsed()) / 1000.0, 0, 'f', 1));
     }
     if (auto error = EnsureSchema(gateway_))
         return error;
@@ -225,8 +239,10 @@ void Generator::makeMembers() {
     std::vector<double> weights;
     for (int g = 0; g < count; ++g) {
         weights.push_back(GovernorateWeight(governorates[g].caption));
-        if (governorates[g].caption == kCairo)
+        if (governorates[g].caption == kCairo) {
             cairo_ = g;
+            weights.back() = options_.scale.cairoWeight;
+        }
     }
     pharmaciesIn_.assign(count, {});
     warehousesIn_.assign(count, {});
@@ -275,7 +291,7 @@ void Generator::makeMembers() {
 void Generator::makeOffers() {
     const qint64 warehouses = std::max<qint64>(1, static_cast<qint64>(warehouses_.size()));
     const qint64 perWarehouse = std::max<qint64>(1, options_.scale.offers / warehouses);
-    const int universe = static_cast<int>(std::clamp<qint64>(perWarehouse * 12, 600, 12000));
+    const int universe = static_cast<int>(std::clamp<qint64>(perWarehouse * 12, 600, 60000));
     drugs_ = MakeDrugNames(universe, options_.seed ^ 0xD5A61266F0C9392CULL);
     const qint64 names = static_cast<qint64>(drugs_.size());
 
@@ -314,7 +330,31 @@ void Generator::makeOffers() {
         stock_[w].firstOffer = static_cast<qint64>(offers_.size());
         stock_[w].offerCount = count;
         for (int d : chosen)
-            offers_.push_back({d, 5.0 + 0.5 * static_cast<double>(random_.skewed(61, 1.3)), 0});
+            offers_.push_back({d, -1, 5.0 + 0.5 * static_cast<double>(random_.skewed(61, 1.3)), 0});
+    }
+    if (options_.scale.respelledShare > 0)
+        makeSpellings();
+}
+
+// Other spellings come from a source of their own, so that the rest of the marketplace
+// stays what the seed makes without them. Every spelling is new: no warehouse ends up
+// with two offers of one name.
+void Generator::makeSpellings() {
+    QSet<QString> names;
+    for (const MarketDrug& drug : drugs_)
+        names.insert(drug.name);
+    respelled_.resize(drugs_.size());
+    for (std::size_t d = 0; d < drugs_.size(); ++d)
+        for (const QString& spelling : OtherSpellings(drugs_[d].name))
+            if (!names.contains(spelling)) {
+                names.insert(spelling);
+                respelled_[d].push_back(spelling);
+            }
+    RandomSource spellings(options_.seed ^ 0x6A09E667F3BCC908ULL);
+    for (Offer& offer : offers_) {
+        const auto& other = respelled_[offer.drug];
+        if (!other.empty() && spellings.chance(options_.scale.respelledShare))
+            offer.spelling = static_cast<int>(spellings.below(other.size()));
     }
 }
 
@@ -428,6 +468,7 @@ bool Generator::orderBatch(BulkInsert& out, int pharmacy, int warehouse, LineSta
         picked.push_back(offerIndex);
         Offer& offer = offers_[static_cast<std::size_t>(offerIndex)];
         const MarketDrug& drug = drugs_[offer.drug];
+        const QString& name = offerName(offer);
         double quantity = 1 + static_cast<double>(random_.skewed(10, 2.2));
         if (random_.chance(0.05))
             quantity = 20 + static_cast<double>(random_.below(81));
@@ -435,7 +476,7 @@ bool Generator::orderBatch(BulkInsert& out, int pharmacy, int warehouse, LineSta
         // Lines of a basket go in one after another, the newest last.
         const QDateTime at = ordered.addSecs(-static_cast<qint64>(lines - j) *
                                              (5 + static_cast<qint64>(random_.below(120))));
-        if (!out.add({seller.name, buyer.name, DateStamp(at), drug.name, offer.discount, quantity,
+        if (!out.add({seller.name, buyer.name, DateStamp(at), name, offer.discount, quantity,
                       drug.price, governorate, buyer.markaz, buyer.number, arrived, executed,
                       TimeStamp(at), seller.number, preparation}))
             return false;
@@ -550,7 +591,7 @@ std::optional<QString> Generator::writeOffers(MarketplaceSummary& summary) {
                                     : 20.0 + static_cast<double>(random_.below(800));
             const int dated =
                 DateStamp(now_.addDays(-static_cast<qint64>(random_.below(60)))).toInt();
-            if (!out.add({drugs_[offer.drug].name, drugs_[offer.drug].price, offer.discount,
+            if (!out.add({offerName(offer), drugs_[offer.drug].price, offer.discount,
                           random_.pick(kMinimums), seller.number, dated, seller.name, governorate,
                           seller.markaz, offer.reserved + left}))
                 return out.finish();
@@ -655,7 +696,9 @@ std::optional<QString> Generator::run(MarketplaceSummary& summary) {
         tuning = {QStringLiteral("PRAGMA synchronous = OFF"),
                   QStringLiteral("PRAGMA journal_mode = MEMORY")};
     else if (gateway_.dialect().backend() == Backend::Postgres)
-        tuning = {QStringLiteral("SET synchronous_commit = off")};
+        tuning = {QStringLiteral("SET synchronous_commit = off"),
+                  // Room to sort the keys and gather the trigrams when the indexes are built.
+                  QStringLiteral("SET maintenance_work_mem = '1GB'")};
     for (const QString& statement : tuning) {
         QSqlQuery query(gateway_.database());
         gateway_.run(query, statement, {});
@@ -702,11 +745,14 @@ std::optional<MarketplaceScale> ScaleNamed(const QString& name) {
         return MarketplaceScale{name, 2000, 200, 100000, 200000, 5000};
     if (name == QLatin1String("large"))
         return MarketplaceScale{name, 20000, 2000, 1000000, 2000000, 50000};
+    if (name == QLatin1String("national"))
+        return MarketplaceScale{name, 25000, 3000, 15000000, 30000000, 100000, 21, 0.3};
     return std::nullopt;
 }
 
 QStringList ScaleNames() {
-    return {QStringLiteral("demo"), QStringLiteral("small"), QStringLiteral("large")};
+    return {QStringLiteral("demo"), QStringLiteral("small"), QStringLiteral("large"),
+            QStringLiteral("national")};
 }
 
 QString PharmacyNumber(int index) {

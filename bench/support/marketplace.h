@@ -17,11 +17,20 @@ struct MarketplaceScale {
     qint64 offers = 0;
     qint64 orderLines = 0;
     int surplusPostings = 0;
+    // Cairo's weight among the governorates (the second, Giza, weighs 12; all together
+    // about 84 besides Cairo).
+    double cairoWeight = 18;
+    // The share of offers whose warehouse writes the drug's name in another spelling
+    // (hamza forms, ى for ي, ة for ه, a tatweel or a vowel mark, Arabic-Indic digits,
+    // Latin case), as price lists of different warehouses do.
+    double respelledShare = 0;
 };
 
 // "demo" (a few warehouses, for trying the program), "small" (quick benchmark runs),
 // "large" (20,000 pharmacies, 2,000 warehouses, 1,000,000 offers, 2,000,000 order
-// lines, 50,000 surplus postings).
+// lines, 50,000 surplus postings), "national" (25,000 pharmacies, 3,000 warehouses,
+// 15,000,000 offers, a fifth of them in Cairo, some respelled, 30,000,000 order lines,
+// 100,000 surplus postings; for PostgreSQL).
 std::optional<MarketplaceScale> ScaleNamed(const QString& name);
 QStringList ScaleNames();
 

@@ -2,8 +2,10 @@
 #include "accounts/governorate_table.h"
 #include "data/gateway.h"
 #include "support/database_fixture.h"
+#include "support/drug_names.h"
 #include "support/marketplace.h"
 #include "support/test_main.h"
+#include "util/search_folding.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -208,6 +210,60 @@ private slots:
         QVERIFY(refusal && refusal->contains(QStringLiteral("already holds rows")));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy")),
                  QStringLiteral("4000"));
+    }
+
+    // Each other spelling changes one thing the search folds away, so that every spelling
+    // of a drug finds the others.
+    void otherSpellingsFoldToTheName() {
+        const struct {
+            const char16_t* name;
+            std::vector<const char16_t*> spellings;
+        } cases[] = {
+            {u"اموكسيل 500مجم",
+             // No tatweel or vowel mark after an alef, which joins no letter after it.
+             {u"أموكسيل 500مجم", u"إموكسيل 500مجم", u"اموكسيل ٥٠٠مجم", u"اموكسيل ۵۰۰مجم"}},
+            {u"هاي بيوتيك شراب", {u"هاى بيوتيك شراب", u"هـاي بيوتيك شراب", u"هَاي بيوتيك شراب"}},
+            {u"Concor 5mg 30 tab", {u"CONCOR 5MG 30 TAB", u"concor 5mg 30 tab"}},
+            {u"مونتيماكس اطفال 10مجم اقراص",
+             {u"مونتيماكس أطفال 10مجم اقراص", u"مونتيماكس إطفال 10مجم اقراص",
+              u"مـونتيماكس اطفال 10مجم اقراص", u"مَونتيماكس اطفال 10مجم اقراص",
+              u"مونتيماكس اطفال ١٠مجم اقراص", u"مونتيماكس اطفال ۱۰مجم اقراص"}},
+            // 30 characters already: nothing may grow past the column.
+            {u"كالسيوم ساندوز 500مجم 100 قرصة",
+             {u"كالسيوم ساندوز 500مجم 100 قرصه", u"كالسيوم ساندوز ٥٠٠مجم ١٠٠ قرصة",
+              u"كالسيوم ساندوز ۵۰۰مجم ۱۰۰ قرصة"}},
+        };
+        for (const auto& c : cases) {
+            const QString name = QString::fromUtf16(c.name);
+            std::vector<QString> expected;
+            for (const char16_t* spelling : c.spellings)
+                expected.push_back(QString::fromUtf16(spelling));
+            const std::vector<QString> spellings = OtherSpellings(name);
+            QCOMPARE(spellings, expected);
+            for (const QString& spelling : spellings)
+                QCOMPARE(FoldForSearch(spelling), FoldForSearch(name));
+        }
+    }
+
+    void respelledOffersStayOnePerWarehouseAndName_data() { AddBackendRows(); }
+    void respelledOffersStayOnePerWarehouseAndName() {
+        RUKNA_TEST_DATABASE(db);
+        MarketplaceOptions options = TinyOptions();
+        options.scale.respelledShare = 0.5;
+        QVERIFY(!GenerateMarketplace(DbConnection(), options));
+        QVERIFY(db.errors.isEmpty());
+        QVERIFY(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE drugname LIKE "
+                                        "'%أ%' OR drugname LIKE '%ـ%' OR drugname LIKE '%٥%'"))
+                    .toInt() > 0);
+        QCOMPARE(db.value(QStringLiteral(
+                     "SELECT COUNT(*) FROM (SELECT storeid, drugname FROM "
+                     "duzozedoopera GROUP BY storeid, drugname HAVING COUNT(*) > 1) d")),
+                 QStringLiteral("0"));
+        // Order lines name the drug as their warehouse's offer writes it.
+        QCOMPARE(db.value(QStringLiteral(
+                     "SELECT COUNT(*) FROM duzozedobuy b WHERE NOT EXISTS (SELECT 1 FROM "
+                     "duzozedoopera o WHERE o.storeid = b.storeidm AND o.drugname = b.drugname)")),
+                 QStringLiteral("0"));
     }
 
     void sameSeedSameMarketplace() {

@@ -5,6 +5,7 @@
 #include "data/gateway.h"
 #include "data/schema.h"
 #include "fulfilment/form_all_orders.h"
+#include "fulfilment/order_store.h"
 #include "session/current_account.h"
 #include "session/settings.h"
 #include "util/clock.h"
@@ -61,10 +62,7 @@ void ClearTrade() {
         return;
     if (!AskYesNo(ClearTradeQuestion(Now()), MessageIcon::Critical))
         return;
-    RunTransaction([](Transaction& tx) {
-        return tx.execute(QStringLiteral("DELETE FROM duzozedobuy")) &&
-               tx.execute(QStringLiteral("DELETE FROM duzozedoopera"));
-    });
+    ClearAllTrade(DbConnection());
 }
 
 void AllOrdersCommand(QWidget* parent) {

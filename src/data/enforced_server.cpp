@@ -18,6 +18,20 @@ bool IsServerEnforced(Gateway& gateway) {
            query.next();
 }
 
+std::optional<bool> OpenedServerEnforced(Gateway& gateway) {
+    if (!gateway.open())
+        return std::nullopt;
+    return gateway.serverEnforced();
+}
+
+std::optional<QVariant> CallServerFunction(Gateway& gateway, const QString& call,
+                                           const QVariantList& values) {
+    auto query = gateway.select(call, values);
+    if (!query)
+        return std::nullopt;
+    return query->next() ? query->value(0) : QVariant();
+}
+
 std::optional<QString> ScramVerifier(const QSqlDatabase& database, const QString& role,
                                      const QString& password) {
     PGconn* connection = LibpqHandle(database);

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class Gateway;
@@ -15,6 +16,15 @@ QString MemberRole(const QString& accountNumber);
 // Whether the server behind an open PostgreSQL connection is set up that way; asked of
 // the server itself, never of the desk's settings.
 bool IsServerEnforced(Gateway& gateway);
+
+// Opens the gateway unless it is open and tells whether its server enforces the rights, for
+// a store that works differently there; nothing when it cannot be opened (reported).
+std::optional<bool> OpenedServerEnforced(Gateway& gateway);
+
+// The one value of a call of the server's own function ("SELECT rukna.f(?, ?)"); nothing
+// when the call failed (reported by the gateway).
+std::optional<QVariant> CallServerFunction(Gateway& gateway, const QString& call,
+                                           const QVariantList& values = {});
 
 // The SCRAM-SHA-256 verifier of a role's password, computed here by libpq so that the
 // password itself never reaches the server in the text of a statement. Needs an open

@@ -1,6 +1,7 @@
 #include "fulfilment/order_store.h"
 
 #include "data/acting_member.h"
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 
@@ -68,9 +69,15 @@ OrderLineFilter WarehouseLinesSince(const ActingMember& warehouse, const QString
 
 StoreResult<> ReadOrderLines(Gateway& gateway, const OrderLineFilter& filter,
                              const std::function<void(OrderLine&&)>& visit) {
+    const auto enforced = OpenedServerEnforced(gateway);
+    if (!enforced)
+        return std::nullopt;
+    const bool everyLine = filter.condition.isEmpty();
     QString sql = QStringLiteral(
-        "SELECT drugname, diskout, quant, storecut, datee, okmagzan, storeid FROM duzozedobuy");
-    if (!filter.condition.isEmpty())
+                      "SELECT drugname, diskout, quant, storecut, datee, okmagzan, storeid FROM ") +
+                  (*enforced && everyLine ? QStringLiteral("rukna.all_orders()")
+                                          : QStringLiteral("duzozedobuy"));
+    if (!everyLine)
         sql += QStringLiteral(" WHERE ") + filter.condition;
     sql += QStringLiteral(" ORDER BY storecut");
     auto query = gateway.select(sql, filter.values);
@@ -145,4 +152,17 @@ StoreResult<PharmacyContact> ReadPharmacyContact(Gateway& gateway, const QString
     if (!query->next())
         return PharmacyContact{};
     return PharmacyContact{FieldText(query->value(0)), FieldText(query->value(1))};
+}
+
+StoreResult<> ClearAllTrade(Gateway& gateway) {
+    const auto enforced = OpenedServerEnforced(gateway);
+    if (!enforced)
+        return std::nullopt;
+    if (*enforced)
+        return Succeeded(
+            CallServerFunction(gateway, QStringLiteral("SELECT rukna.clear_trade()")).has_value());
+    return Succeeded(gateway.transaction([](Transaction& tx) {
+        return tx.execute(QStringLiteral("DELETE FROM duzozedobuy")) &&
+               tx.execute(QStringLiteral("DELETE FROM duzozedoopera"));
+    }) == Gateway::Outcome::Committed);
 }

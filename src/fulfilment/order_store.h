@@ -39,7 +39,8 @@ OrderLineFilter BatchLines(const ActingMember& warehouse, const QString& pharmac
 // The warehouse's lines ordered on or after a date ("YYMMDD").
 OrderLineFilter WarehouseLinesSince(const ActingMember& warehouse, const QString& firstDate);
 
-// Hands each line to the visitor, by pharmacy name.
+// Hands each line to the visitor, by pharmacy name. Every line is the operator's list: on
+// a server-enforced marketplace the server hands it to the operator only.
 StoreResult<> ReadOrderLines(Gateway& gateway, const OrderLineFilter& filter,
                              const std::function<void(OrderLine&&)>& visit);
 
@@ -75,3 +76,7 @@ struct PharmacyContact {
 // The address and number of a pharmacy's account: empty texts when there is no
 // such account.
 StoreResult<PharmacyContact> ReadPharmacyContact(Gateway& gateway, const QString& pharmacy);
+
+// Empties the order and offer tables in one transaction; accounts and surplus stay. On a
+// server-enforced marketplace only the operator may, through the server's function.
+StoreResult<> ClearAllTrade(Gateway& gateway);

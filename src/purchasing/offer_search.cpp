@@ -1,6 +1,7 @@
 #include "purchasing/offer_search.h"
 
 #include "data/acting_member.h"
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/number_text.h"
@@ -20,18 +21,23 @@ QString SearchPattern(const QString& typed) {
     return QStringLiteral("%%") + fragment + QStringLiteral("%%");
 }
 
-QString OfferSearchSql(const Dialect& dialect) {
+QString OfferSearchSql(const Gateway& gateway) {
+    const Dialect& dialect = gateway.dialect();
     // The inner query picks the offers; the sums run for those rows only, each one an
     // index lookup on the order lines of that warehouse and drug.
+    const QString reserved =
+        gateway.serverEnforced()
+            ? QStringLiteral("rukna.reserved_quantity(o.storeid, o.drugname)")
+            : QStringLiteral("(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = "
+                             "o.storeid AND b.drugname = o.drugname)");
     return QStringLiteral(
                "SELECT o.dates, o.storeid, o.price, o.storename, o.diskout, o.drugname, o.quant, "
-               "(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = o.storeid AND "
-               "b.drugname = o.drugname) AS www FROM (SELECT %1dates, storeid, price, storename, "
-               "diskout, drugname, quant FROM duzozedoopera WHERE %2 LIKE ? ESCAPE '!' AND "
+               "%1 AS www FROM (SELECT %2dates, storeid, price, storename, "
+               "diskout, drugname, quant FROM duzozedoopera WHERE %3 LIKE ? ESCAPE '!' AND "
                "mohafaza = ? "
                "ORDER BY "
-               "diskout DESC%3) o")
-        .arg(dialect.topPrefix(kOfferSearchLimit),
+               "diskout DESC%4) o")
+        .arg(reserved, dialect.topPrefix(kOfferSearchLimit),
              dialect.foldedForSearch(QStringLiteral("drugname")),
              dialect.limitSuffix(kOfferSearchLimit));
 }
@@ -41,8 +47,11 @@ StoreResult<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const Acting
     std::vector<FoundOffer> offers;
     if (typed.isEmpty())
         return offers;
-    auto query = gateway.select(OfferSearchSql(gateway.dialect()),
-                                {SearchPattern(typed), member.governorate});
+    // Open first: the statement depends on what the server enforces.
+    if (!OpenedServerEnforced(gateway).has_value())
+        return std::nullopt;
+    auto query =
+        gateway.select(OfferSearchSql(gateway), {SearchPattern(typed), member.governorate});
     if (!query)
         return std::nullopt;
     while (query->next()) {

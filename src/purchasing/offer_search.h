@@ -6,7 +6,6 @@
 #include <vector>
 
 struct ActingMember;
-class Dialect;
 class Gateway;
 
 // One offer found by the discount search, its cells as the upper grid shows them.
@@ -31,10 +30,11 @@ inline constexpr int kOfferSearchLimit = 50;
 // and NULs are dropped.
 QString SearchPattern(const QString& typed);
 
-// The search statement: the best discounts of one governorate whose name matches a
-// pattern (bound values: pattern, governorate), with the reserved quantity summed
-// for the found offers only.
-QString OfferSearchSql(const Dialect& dialect);
+// The search statement on the gateway's database: the best discounts of one governorate
+// whose name matches a pattern (bound values: pattern, governorate), with the reserved
+// quantity summed for the found offers only. On a server-enforced marketplace a pharmacy
+// reads only its own order lines: the sums come from the server's own function there.
+QString OfferSearchSql(const Gateway& gateway);
 
 // Offers of the member's governorate matching the typed fragment, best discount first.
 // Nothing (and no statement) for an empty fragment.

@@ -1,5 +1,6 @@
 #include "purchasing/order_placement.h"
 
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/clock.h"
@@ -22,12 +23,49 @@ bool FitsColumns(const ActingMember& buyer, const OrderRequest& request) {
     return true;
 }
 
+// On a server-enforced marketplace the server's own function locks the offer, checks
+// stock and terms, and writes the line with the buyer's account as the server knows it.
+OrderOutcome PlaceOrderOnServer(Gateway& gateway, const OrderRequest& request,
+                                const QDateTime& when, OfferTerms* current) {
+    const auto placed =
+        CallServerFunction(gateway, QStringLiteral("SELECT rukna.place_order(?, ?, ?, ?, ?, ?, ?)"),
+                           {request.warehouseNumber, request.drugname, request.quantity,
+                            request.price, request.discount, DateStamp(when), TimeStamp(when)});
+    if (!placed)
+        return OrderOutcome::Failed;
+    const QString word = placed->toString();
+    if (word == QLatin1String("placed"))
+        return OrderOutcome::Placed;
+    if (word == QLatin1String("short_stock"))
+        return OrderOutcome::ShortStock;
+    if (word == QLatin1String("changed")) {
+        auto terms = gateway.select(
+            QStringLiteral("SELECT price, diskout FROM duzozedoopera WHERE storeid = ? AND "
+                           "drugname = ?"),
+            {request.warehouseNumber, request.drugname});
+        if (!terms)
+            return OrderOutcome::Failed;
+        if (current && terms->next())
+            *current = OfferTerms{terms->value(0).toDouble(), terms->value(1).toDouble()};
+        return OrderOutcome::TermsChanged;
+    }
+    // Not a pharmacy's login, or values the desk never sends.
+    gateway.reportError(QStringLiteral("رفض الخادم الطلب (%1)").arg(word));
+    return OrderOutcome::Failed;
+}
+
 } // namespace
 
 OrderOutcome PlaceOrder(Gateway& gateway, const ActingMember& buyer, const OrderRequest& request,
                         const QDateTime& when, OfferTerms* current) {
     if (!FitsColumns(buyer, request))
         return OrderOutcome::TooLong;
+    // Where the order is checked depends on what the server enforces.
+    const auto enforced = OpenedServerEnforced(gateway);
+    if (!enforced)
+        return OrderOutcome::Failed;
+    if (*enforced)
+        return PlaceOrderOnServer(gateway, request, when, current);
     const Dialect& dialect = gateway.dialect();
     const QString unprepared =
         dialect.length(QStringLiteral("COALESCE(oknumber, '0')")) + QStringLiteral(" < 2");

@@ -1,10 +1,13 @@
 #include "surplus/surplus_store.h"
 
 #include "data/acting_member.h"
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/input_dialog.h"
 #include "util/number_text.h"
+
+#include <utility>
 
 namespace {
 
@@ -40,6 +43,29 @@ ReserveOutcome RefusalOnServer(Gateway& gateway, const ActingMember& member,
         full = full || reservations.size() > kReservationTextLimit;
     }
     return full ? ReserveOutcome::Full : ReserveOutcome::Gone;
+}
+
+// A member may not write another's posting on a server-enforced marketplace: the server's
+// function appends the entry, with the member's name as its account has it.
+ReserveOutcome ReserveOnServer(Gateway& gateway, const SurplusPosting& posting) {
+    const auto outcome =
+        CallServerFunction(gateway, QStringLiteral("SELECT rukna.reserve_surplus(?, ?)"),
+                           {posting.storeid, posting.drugname});
+    if (!outcome)
+        return ReserveOutcome::Failed;
+    static const std::pair<QLatin1String, ReserveOutcome> outcomes[] = {
+        {QLatin1String("reserved"), ReserveOutcome::Reserved},
+        {QLatin1String("already"), ReserveOutcome::AlreadyReserved},
+        {QLatin1String("full"), ReserveOutcome::Full},
+        {QLatin1String("own"), ReserveOutcome::OwnPosting},
+        {QLatin1String("gone"), ReserveOutcome::Gone}};
+    const QString word = outcome->toString();
+    for (const auto& [name, result] : outcomes) {
+        if (word == name)
+            return result;
+    }
+    gateway.reportError(QStringLiteral("رفض الخادم الحجز (%1)").arg(word));
+    return ReserveOutcome::Failed;
 }
 
 } // namespace
@@ -90,6 +116,11 @@ ReserveOutcome ReserveSurplus(Gateway& gateway, const ActingMember& member,
                               const SurplusPosting& posting) {
     if (const auto refusal = ReservationRefusal(posting, member))
         return *refusal;
+    const auto enforced = OpenedServerEnforced(gateway);
+    if (!enforced)
+        return ReserveOutcome::Failed;
+    if (*enforced)
+        return ReserveOnServer(gateway, posting);
     const Dialect& dialect = gateway.dialect();
     const QString text = QStringLiteral("COALESCE(chating, '')");
     const QString sql =
@@ -118,6 +149,14 @@ StoreResult<> DeleteOwnSurplus(Gateway& gateway, const ActingMember& member,
 }
 
 StoreResult<> DeleteSurplusEverywhere(Gateway& gateway, const QString& drugname) {
+    const auto enforced = OpenedServerEnforced(gateway);
+    if (!enforced)
+        return std::nullopt;
+    if (*enforced)
+        return Succeeded(CallServerFunction(gateway,
+                                            QStringLiteral("SELECT rukna.delete_surplus_drug(?)"),
+                                            {drugname})
+                             .has_value());
     return Succeeded(gateway.execute(
         QStringLiteral("DELETE FROM duzozedorawakid WHERE drugname = ?"), {drugname}));
 }

@@ -49,7 +49,7 @@ private slots:
                  QStringLiteral("%%اموكسيل_ه%5!!b%%"));
     }
 
-    void searchMatchesWordsInOrderIgnoringCase_data() { AddBackendRows(); }
+    void searchMatchesWordsInOrderIgnoringCase_data() { AddBackendRows(EnforcedRow::With); }
     void searchMatchesWordsInOrderIgnoringCase() {
         RUKNA_TEST_DATABASE(db);
         for (const char* name :
@@ -69,14 +69,14 @@ private slots:
         };
         for (const Case& c : cases) {
             const auto offers =
-                SearchOffers(DbConnection(), Pharmacy(), QString::fromUtf8(c.typed));
+                SearchOffers(db.as(Pharmacy()), Pharmacy(), QString::fromUtf8(c.typed));
             QVERIFY(offers);
             QCOMPARE(Names(*offers), c.found);
         }
         QVERIFY(db.errors.isEmpty());
     }
 
-    void searchFindsEverySpelling_data() { AddBackendRows(); }
+    void searchFindsEverySpelling_data() { AddBackendRows(EnforcedRow::With); }
     void searchFindsEverySpelling() {
         RUKNA_TEST_DATABASE(db);
         for (const QString& name : SpellingNames())
@@ -85,17 +85,17 @@ private slots:
         for (const SpellingCase& c : LikeSpellingCases())
             cases.push_back(c);
         for (const SpellingCase& c : cases) {
-            const auto offers = SearchOffers(DbConnection(), Pharmacy(), c.typed);
+            const auto offers = SearchOffers(db.as(Pharmacy()), Pharmacy(), c.typed);
             QVERIFY(offers);
             QVERIFY2(Names(*offers) == c.found, qPrintable(c.typed));
         }
         // The stored names come back as they were written.
-        const auto offers = SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("اموكسيل"));
+        const auto offers = SearchOffers(db.as(Pharmacy()), Pharmacy(), QStringLiteral("اموكسيل"));
         QVERIFY(offers && Names(*offers).contains(SpellingNames().at(2)));
         QVERIFY(db.errors.isEmpty());
     }
 
-    void searchShowsOwnGovernorateWithReservedSums_data() { AddBackendRows(); }
+    void searchShowsOwnGovernorateWithReservedSums_data() { AddBackendRows(EnforcedRow::With); }
     void searchShowsOwnGovernorateWithReservedSums() {
         RUKNA_TEST_DATABASE(db);
         const QString drug = QStringLiteral("اوجمنتين 1 جم");
@@ -114,7 +114,7 @@ private slots:
         InsertOrder(db, OrderRow{QStringLiteral("اوجمنتين 625"), 100});
         InsertOrder(db, OrderRow{drug, 3, QStringLiteral("1001"), QStringLiteral("2003")});
 
-        const auto offers = SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("اوجمنتين"));
+        const auto offers = SearchOffers(db.as(Pharmacy()), Pharmacy(), QStringLiteral("اوجمنتين"));
         QVERIFY(offers);
         QCOMPARE(offers->size(), std::size_t(2));
         QCOMPARE(offers->at(0).storeid, QStringLiteral("2002"));
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void searchKeepsTheFiftyBestDiscounts_data() { AddBackendRows(); }
+    void searchKeepsTheFiftyBestDiscounts_data() { AddBackendRows(EnforcedRow::With); }
     void searchKeepsTheFiftyBestDiscounts() {
         RUKNA_TEST_DATABASE(db);
         QVERIFY(RunTransaction([](Transaction& tx) {
@@ -142,7 +142,7 @@ private slots:
                     }
                     return ok;
                 }) == Gateway::Outcome::Committed);
-        const auto offers = SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("فولتارين"));
+        const auto offers = SearchOffers(db.as(Pharmacy()), Pharmacy(), QStringLiteral("فولتارين"));
         QVERIFY(offers);
         QCOMPARE(offers->size(), std::size_t(kOfferSearchLimit));
         std::vector<double> discounts;
@@ -157,7 +157,7 @@ private slots:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<double>("quantity");
         QTest::addColumn<bool>("placed");
-        for (const QString& backend : TestBackends()) {
+        for (const QString& backend : TestBackends(EnforcedRow::With)) {
             QTest::addRow("%s: 10 of the last 10", qPrintable(backend)) << backend << 10.0 << true;
             QTest::addRow("%s: 11 of the last 10", qPrintable(backend)) << backend << 11.0 << false;
             QTest::addRow("%s: 9.5", qPrintable(backend)) << backend << 9.5 << true;
@@ -177,7 +177,8 @@ private slots:
                                  QStringLiteral("240430101010")});
         InsertOrder(db, OrderRow{drug, 70, QStringLiteral("1001"), QStringLiteral("2009")});
 
-        const auto outcome = PlaceOrder(DbConnection(), Pharmacy(), Request(drug, quantity), kNoon);
+        const auto outcome =
+            PlaceOrder(db.as(Pharmacy()), Pharmacy(), Request(drug, quantity), kNoon);
         QCOMPARE(outcome, placed ? OrderOutcome::Placed : OrderOutcome::ShortStock);
         QCOMPARE(
             db.value(QStringLiteral("SELECT SUM(quant) FROM duzozedobuy WHERE storeidm = '2001'"))
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void orderReplacesTheBasketLineOfThatOffer_data() { AddBackendRows(); }
+    void orderReplacesTheBasketLineOfThatOffer_data() { AddBackendRows(EnforcedRow::With); }
     void orderReplacesTheBasketLineOfThatOffer() {
         RUKNA_TEST_DATABASE(db);
         const QString drug = QStringLiteral("بروفين 400");
@@ -195,13 +196,13 @@ private slots:
         InsertOffer(db, OfferRow{drug, 20, 12.5, QStringLiteral("2002"),
                                  QStringLiteral("مخزن 2002"), kCairo, 20});
 
-        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 10), kNoon),
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), Request(drug, 10), kNoon),
                  OrderOutcome::Placed);
         // 12 more would exceed the stock of 20 if the line it replaces counted too.
-        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 12), kNoon.addSecs(60)),
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), Request(drug, 12), kNoon.addSecs(60)),
                  OrderOutcome::Placed);
-        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 2.5, QStringLiteral("2002")),
-                            kNoon),
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(),
+                            Request(drug, 2.5, QStringLiteral("2002")), kNoon),
                  OrderOutcome::Placed);
         QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy ORDER BY storeidm")),
                  (QStringList{QStringLiteral("12"), QStringLiteral("2.5")}));
@@ -221,9 +222,9 @@ private slots:
         // Once the warehouse has stamped the line, a new order starts a new basket line.
         db.exec(QStringLiteral(
             "UPDATE duzozedobuy SET oknumber = '240501130000' WHERE storeidm = '2001'"));
-        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 9), kNoon),
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), Request(drug, 9), kNoon),
                  OrderOutcome::ShortStock);
-        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), Request(drug, 8), kNoon),
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), Request(drug, 8), kNoon),
                  OrderOutcome::Placed);
         QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy WHERE storeidm = '2001' "
                                           "ORDER BY quant")),
@@ -238,7 +239,7 @@ private slots:
         QTest::addColumn<double>("price");
         QTest::addColumn<double>("discount");
         QTest::addColumn<bool>("placed");
-        for (const QString& backend : TestBackends()) {
+        for (const QString& backend : TestBackends(EnforcedRow::With)) {
             const char* b = qPrintable(backend);
             QTest::addRow("%s: unchanged", b) << backend << 25.0 << 35.0 << 25.0 << 35.0 << true;
             QTest::addRow("%s: republished at new terms", b)
@@ -270,7 +271,7 @@ private slots:
         request.price = shownPrice;
         request.discount = shownDiscount;
         OfferTerms current{-1, -1};
-        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), request, kNoon, &current),
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), request, kNoon, &current),
                  placed ? OrderOutcome::Placed : OrderOutcome::TermsChanged);
         QCOMPARE(db.column(QStringLiteral("SELECT quant FROM duzozedobuy")),
                  QStringList{placed ? QStringLiteral("5") : QStringLiteral("3")});
@@ -282,21 +283,22 @@ private slots:
             // Ordered again on the terms now shown, the order goes through.
             request.price = current.price;
             request.discount = current.discount;
-            QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), request, kNoon), OrderOutcome::Placed);
+            QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), request, kNoon),
+                     OrderOutcome::Placed);
             QCOMPARE(db.value(QStringLiteral("SELECT price * 1000 + diskout FROM duzozedobuy")),
                      db.value(QStringLiteral("SELECT price * 1000 + diskout FROM duzozedoopera")));
         }
         QVERIFY(db.errors.isEmpty());
     }
 
-    void orderOfAVanishedOfferIsShortOfStock_data() { AddBackendRows(); }
+    void orderOfAVanishedOfferIsShortOfStock_data() { AddBackendRows(EnforcedRow::With); }
     void orderOfAVanishedOfferIsShortOfStock() {
         RUKNA_TEST_DATABASE(db);
-        QCOMPARE(
-            PlaceOrder(DbConnection(), Pharmacy(), Request(QStringLiteral("نوفالجين"), 1), kNoon),
-            OrderOutcome::ShortStock);
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), Request(QStringLiteral("نوفالجين"), 1),
+                            kNoon),
+                 OrderOutcome::ShortStock);
         OrderRequest tooLong = Request(QString(71, QLatin1Char('d')), 1);
-        QCOMPARE(PlaceOrder(DbConnection(), Pharmacy(), tooLong, kNoon), OrderOutcome::TooLong);
+        QCOMPARE(PlaceOrder(db.as(Pharmacy()), Pharmacy(), tooLong, kNoon), OrderOutcome::TooLong);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy")), QStringLiteral("0"));
         QVERIFY(db.errors.isEmpty());
     }
@@ -319,7 +321,7 @@ private slots:
         QCOMPARE(LineValue(price, quantity, discount), value);
     }
 
-    void basketAndDeliveryAreTheAccountsLines_data() { AddBackendRows(); }
+    void basketAndDeliveryAreTheAccountsLines_data() { AddBackendRows(EnforcedRow::With); }
     void basketAndDeliveryAreTheAccountsLines() {
         RUKNA_TEST_DATABASE(db);
         const QString drug = QStringLiteral("بانادول اكسترا");
@@ -337,28 +339,28 @@ private slots:
                                  QStringLiteral("مخزن الامل"), QStringLiteral("صيدلية النور"),
                                  QStringLiteral("240501130000")});
 
-        auto basket = CurrentOrderLines(DbConnection(), Pharmacy());
+        auto basket = CurrentOrderLines(db.as(Pharmacy()), Pharmacy());
         QVERIFY(basket);
         QCOMPARE(basket->size(), std::size_t(2));
         QCOMPARE(basket->at(0).storegomla, QStringLiteral("مخزن الشفاء"));
         QCOMPARE(basket->at(1).value, 52.5);
         QCOMPARE(basket->at(1).oknumber, QStringLiteral("0"));
-        const auto delivery = LinesInDelivery(DbConnection(), Pharmacy());
+        const auto delivery = LinesInDelivery(db.as(Pharmacy()), Pharmacy());
         QVERIFY(delivery);
         QCOMPARE(delivery->size(), std::size_t(1));
         QCOMPARE(delivery->at(0).drugname, QStringLiteral("كونجستال"));
         QCOMPARE(delivery->at(0).oknumber, QStringLiteral("240501130000"));
 
         // One drug leaves the basket from every warehouse; prepared lines stay.
-        QVERIFY(DeleteBasketDrug(DbConnection(), Pharmacy(), drug));
-        QCOMPARE(CurrentOrderLines(DbConnection(), Pharmacy())->size(), std::size_t(0));
+        QVERIFY(DeleteBasketDrug(db.as(Pharmacy()), Pharmacy(), drug));
+        QCOMPARE(CurrentOrderLines(db.as(Pharmacy()), Pharmacy())->size(), std::size_t(0));
         InsertOrder(db, OrderRow{QStringLiteral("كونجستال"), 6});
-        QVERIFY(DeleteBasketDrug(DbConnection(), Pharmacy(), QStringLiteral("كونجستال")));
-        QCOMPARE(LinesInDelivery(DbConnection(), Pharmacy())->size(), std::size_t(1));
+        QVERIFY(DeleteBasketDrug(db.as(Pharmacy()), Pharmacy(), QStringLiteral("كونجستال")));
+        QCOMPARE(LinesInDelivery(db.as(Pharmacy()), Pharmacy())->size(), std::size_t(1));
 
         InsertOrder(db, OrderRow{QStringLiteral("فولتارين"), 6});
         InsertOrder(db, OrderRow{QStringLiteral("فولتارين"), 6, QStringLiteral("1009")});
-        QVERIFY(DeleteBasket(DbConnection(), Pharmacy()));
+        QVERIFY(DeleteBasket(db.as(Pharmacy()), Pharmacy()));
         QCOMPARE(
             db.column(QStringLiteral("SELECT storeid FROM duzozedobuy ORDER BY storeid, drugname")),
             (QStringList{QStringLiteral("1001"), QStringLiteral("1009"), QStringLiteral("1009")}));
@@ -367,7 +369,7 @@ private slots:
 
     // Savings are price x quantity x discount / 100 of the member's own lines: the basket,
     // the lines in delivery, this calendar month and the twelve that end with it.
-    void savingsOfBasketDeliveryAndPeriods_data() { AddBackendRows(); }
+    void savingsOfBasketDeliveryAndPeriods_data() { AddBackendRows(EnforcedRow::With); }
     void savingsOfBasketDeliveryAndPeriods() {
         RUKNA_TEST_DATABASE(db);
         const auto line = [](double price, double quantity, double discount, const QString& date,
@@ -390,26 +392,29 @@ private slots:
         other.storeid = QStringLiteral("1009");
         InsertOrder(db, other);
 
-        QCOMPARE(MoneyText(BasketSavings(DbConnection(), Pharmacy()).value()),
+        QCOMPARE(MoneyText(BasketSavings(db.as(Pharmacy()), Pharmacy()).value()),
                  QStringLiteral("19.8"));
-        QCOMPARE(MoneyText(DeliverySavings(DbConnection(), Pharmacy()).value()),
+        QCOMPARE(MoneyText(DeliverySavings(db.as(Pharmacy()), Pharmacy()).value()),
                  QStringLiteral("52"));
-        const auto periods = PurchaseSavings(DbConnection(), Pharmacy(), QDate(2024, 5, 15));
+        const auto periods = PurchaseSavings(db.as(Pharmacy()), Pharmacy(), QDate(2024, 5, 15));
         QVERIFY(periods);
         QCOMPARE(MoneyText(periods->month), QStringLiteral("39.8"));
         QCOMPARE(MoneyText(periods->twelveMonths), QStringLiteral("61.8"));
         // A new year's first month reaches back to the February before.
-        const auto january = PurchaseSavings(DbConnection(), Pharmacy(), QDate(2025, 1, 10));
+        const auto january = PurchaseSavings(db.as(Pharmacy()), Pharmacy(), QDate(2025, 1, 10));
         QCOMPARE(MoneyText(january->month), QStringLiteral("0"));
         QCOMPARE(MoneyText(january->twelveMonths), QStringLiteral("41.8"));
-        const auto nobody =
-            PurchaseSavings(DbConnection(), Pharmacy(QStringLiteral("1555")), QDate(2024, 5, 15));
+        const auto nobody = PurchaseSavings(db.as(Pharmacy(QStringLiteral("1555"))),
+                                            Pharmacy(QStringLiteral("1555")), QDate(2024, 5, 15));
         QCOMPARE(nobody->twelveMonths, 0.0);
-        QCOMPARE(BasketSavings(DbConnection(), Pharmacy(QStringLiteral("1555"))).value(), 0.0);
+        QCOMPARE(
+            BasketSavings(db.as(Pharmacy(QStringLiteral("1555"))), Pharmacy(QStringLiteral("1555")))
+                .value(),
+            0.0);
         QVERIFY(db.errors.isEmpty());
     }
 
-    void historyListsAndMarksOnlyTheMembersLines_data() { AddBackendRows(); }
+    void historyListsAndMarksOnlyTheMembersLines_data() { AddBackendRows(EnforcedRow::With); }
     void historyListsAndMarksOnlyTheMembersLines() {
         RUKNA_TEST_DATABASE(db);
         const QString drug = QStringLiteral("كونكور 5");
@@ -424,7 +429,7 @@ private slots:
         first.storegomla = QStringLiteral("ا مخزن");
         InsertOrder(db, first);
 
-        const auto lines = PurchaseHistory(DbConnection(), Pharmacy(), 500);
+        const auto lines = PurchaseHistory(db.as(Pharmacy()), Pharmacy(), 500);
         QVERIFY(lines);
         QStringList listed;
         for (const PurchaseLine& line : *lines)
@@ -433,47 +438,48 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("ا مخزن 240501 2"),
                                       QStringLiteral("مخزن الامل 240401 4"),
                                       QStringLiteral("مخزن الامل 240501 6")}));
-        QCOMPARE(PurchaseHistory(DbConnection(), Pharmacy(), 2)->size(),
+        QCOMPARE(PurchaseHistory(db.as(Pharmacy()), Pharmacy(), 2)->size(),
                  std::size_t(3)); // at least 5
 
-        QVERIFY(
-            SetArrivalMark(DbConnection(), Pharmacy(), drug, QStringLiteral("مخزن الامل"), true));
+        QVERIFY(SetArrivalMark(db.as(Pharmacy()), Pharmacy(), drug, QStringLiteral("مخزن الامل"),
+                               true));
         QCOMPARE(db.column(
                      QStringLiteral("SELECT oksaidaly FROM duzozedobuy WHERE drugname = ? ORDER BY "
                                     "storeid, quant"),
                      {drug}),
                  (QStringList{QStringLiteral("ok"), QStringLiteral("ok"), QString()}));
-        QVERIFY(
-            SetArrivalMark(DbConnection(), Pharmacy(), drug, QStringLiteral("مخزن الامل"), false));
+        QVERIFY(SetArrivalMark(db.as(Pharmacy()), Pharmacy(), drug, QStringLiteral("مخزن الامل"),
+                               false));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy WHERE oksaidaly = ''")),
                  QStringLiteral("4"));
         QVERIFY(db.errors.isEmpty());
     }
 
     // A failure is reported once, by the gateway: the store only hands back no result.
-    void failedReadsAndWritesReportedOnce_data() { AddBackendRows(); }
+    void failedReadsAndWritesReportedOnce_data() { AddBackendRows(EnforcedRow::With); }
     void failedReadsAndWritesReportedOnce() {
         RUKNA_TEST_DATABASE(db);
+        InsertOffer(db, OfferRow{QStringLiteral("كونكور 5")});
         db.exec(QStringLiteral("DROP TABLE duzozedobuy"));
-        QVERIFY(!PurchaseHistory(DbConnection(), Pharmacy(), 5));
+        QVERIFY(!PurchaseHistory(db.as(Pharmacy()), Pharmacy(), 5));
         QCOMPARE(db.errors.size(), 1);
-        QVERIFY(!SetArrivalMark(DbConnection(), Pharmacy(), QStringLiteral("كونكور 5"),
+        QVERIFY(!SetArrivalMark(db.as(Pharmacy()), Pharmacy(), QStringLiteral("كونكور 5"),
                                 QStringLiteral("مخزن الامل"), true));
         QCOMPARE(db.errors.size(), 2);
-        QVERIFY(!CurrentOrderLines(DbConnection(), Pharmacy()));
-        QVERIFY(!LinesInDelivery(DbConnection(), Pharmacy()));
+        QVERIFY(!CurrentOrderLines(db.as(Pharmacy()), Pharmacy()));
+        QVERIFY(!LinesInDelivery(db.as(Pharmacy()), Pharmacy()));
         QCOMPARE(db.errors.size(), 4);
-        QVERIFY(!BasketSavings(DbConnection(), Pharmacy()));
-        QVERIFY(!PurchaseSavings(DbConnection(), Pharmacy(), QDate(2024, 5, 1)));
+        QVERIFY(!BasketSavings(db.as(Pharmacy()), Pharmacy()));
+        QVERIFY(!PurchaseSavings(db.as(Pharmacy()), Pharmacy(), QDate(2024, 5, 1)));
         QCOMPARE(db.errors.size(), 6);
-        QVERIFY(!DeleteBasketDrug(DbConnection(), Pharmacy(), QStringLiteral("كونكور 5")));
-        QVERIFY(!DeleteBasket(DbConnection(), Pharmacy()));
+        QVERIFY(!DeleteBasketDrug(db.as(Pharmacy()), Pharmacy(), QStringLiteral("كونكور 5")));
+        QVERIFY(!DeleteBasket(db.as(Pharmacy()), Pharmacy()));
         QCOMPARE(db.errors.size(), 8);
-        QVERIFY(!SearchOffers(DbConnection(), Pharmacy(), QStringLiteral("كونكور")));
+        QVERIFY(!SearchOffers(db.as(Pharmacy()), Pharmacy(), QStringLiteral("كونكور")));
         QCOMPARE(db.errors.size(), 9);
     }
 
-    void historyKeepsTheFirstLinesOfItsOrder_data() { AddBackendRows(); }
+    void historyKeepsTheFirstLinesOfItsOrder_data() { AddBackendRows(EnforcedRow::With); }
     void historyKeepsTheFirstLinesOfItsOrder() {
         RUKNA_TEST_DATABASE(db);
         QVERIFY(RunTransaction([](Transaction& tx) {
@@ -487,7 +493,7 @@ private slots:
                     }
                     return ok;
                 }) == Gateway::Outcome::Committed);
-        const auto lines = PurchaseHistory(DbConnection(), Pharmacy(), 500);
+        const auto lines = PurchaseHistory(db.as(Pharmacy()), Pharmacy(), 500);
         QVERIFY(lines);
         QCOMPARE(lines->size(), std::size_t(500));
         QCOMPARE(lines->back().storegomla, QStringLiteral("مخزن 2"));

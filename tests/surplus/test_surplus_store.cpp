@@ -135,7 +135,7 @@ private slots:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<BoardOrder>("order");
         QTest::addColumn<QStringList>("members");
-        for (const QString& backend : TestBackends()) {
+        for (const QString& backend : TestBackends(EnforcedRow::With)) {
             QTest::addRow("%s, as read", qPrintable(backend))
                 << backend << BoardOrder::AsRead
                 << QStringList{u"s7"_s, u"s6"_s, u"s5"_s, u"s4"_s, u"s3"_s, u"s2"_s, u"s1"_s};
@@ -153,7 +153,8 @@ private slots:
         QFETCH(BoardOrder, order);
         QFETCH(QStringList, members);
         AddDatedPostings(db);
-        const auto board = ListSurplus(DbConnection(), Member(u"x"_s, u"7"_s));
+        const ActingMember member = Member(u"x"_s, u"7"_s);
+        const auto board = ListSurplus(db.as(member), member);
         QVERIFY(board);
         QStringList shown;
         for (const SurplusPosting& posting : ShownOrder(*board, order))
@@ -208,7 +209,7 @@ private slots:
             {"name of 71", QString(71, QLatin1Char('d')), u"1801"_s, u"5"_s, u"10"_s,
              PostOutcome::TooLong},
         };
-        for (const QString& backend : TestBackends()) {
+        for (const QString& backend : TestBackends(EnforcedRow::With)) {
             for (const Case& c : cases) {
                 QTest::addRow("%s: %s", qPrintable(backend), c.name)
                     << backend << c.drug << c.expiry << c.quantity << c.price << c.outcome
@@ -228,7 +229,7 @@ private slots:
         const ActingMember member =
             Member(QStringLiteral(" صيدلية النور "), QStringLiteral("01012345678"));
         const QDateTime when(QDate(2024, 3, 7), QTime(9, 5));
-        QCOMPARE(PostSurplus(DbConnection(), member, {drug, expiry, quantity, price}, when),
+        QCOMPARE(PostSurplus(db.as(member), member, {drug, expiry, quantity, price}, when),
                  outcome);
         const QString count = db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedorawakid"));
         if (outcome != PostOutcome::Stored) {
@@ -253,7 +254,7 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void boardListsTheGovernorateByDistrictThenName_data() { AddBackendRows(); }
+    void boardListsTheGovernorateByDistrictThenName_data() { AddBackendRows(EnforcedRow::With); }
     void boardListsTheGovernorateByDistrictThenName() {
         RUKNA_TEST_DATABASE(db);
         const QString cairo = QStringLiteral("القاهرة");
@@ -267,8 +268,8 @@ private slots:
                    QStringLiteral("\r\nAli  -  5"), cairo, QStringLiteral("a"),
                    QStringLiteral("z"));
         // The board is of the acting member's governorate.
-        const auto board =
-            ListSurplus(DbConnection(), Member(QStringLiteral("x"), QStringLiteral("7")));
+        const ActingMember member = Member(QStringLiteral("x"), QStringLiteral("7"));
+        const auto board = ListSurplus(db.as(member), member);
         QVERIFY(board);
         QStringList drugs;
         for (const SurplusPosting& posting : *board)
@@ -319,7 +320,7 @@ private slots:
             {"full meanwhile", TextOfLength(101), TextOfLength(100), u"Y"_s, u"2"_s,
              ReserveOutcome::Full},
         };
-        for (const QString& backend : TestBackends()) {
+        for (const QString& backend : TestBackends(EnforcedRow::With)) {
             for (const Case& c : cases) {
                 QTest::addRow("%s: %s", qPrintable(backend), c.name)
                     << backend << c.serverText << c.shownText << c.memberName << c.memberId
@@ -336,7 +337,7 @@ private slots:
         QFETCH(ReserveOutcome, outcome);
         AddPosting(db, kSeller, kDrug, serverText);
         const ActingMember member = Member(name, id);
-        QCOMPARE(ReserveSurplus(DbConnection(), member, Shown(kSeller, kDrug, shownText)), outcome);
+        QCOMPARE(ReserveSurplus(db.as(member), member, Shown(kSeller, kDrug, shownText)), outcome);
         const QString expected = outcome == ReserveOutcome::Reserved
                                      ? serverText + ReservationEntry(member)
                                      : serverText;
@@ -351,30 +352,30 @@ private slots:
     }
 
     // A failure is reported once, by the gateway: the store only hands back no result.
-    void failuresReportedOnce_data() { AddBackendRows(); }
+    void failuresReportedOnce_data() { AddBackendRows(EnforcedRow::With); }
     void failuresReportedOnce() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("DROP TABLE duzozedorawakid"));
         const ActingMember member = Member(QStringLiteral("Ali"), QStringLiteral("2"));
-        QVERIFY(!ListSurplus(DbConnection(), member));
+        QVERIFY(!ListSurplus(db.as(member), member));
         QCOMPARE(db.errors.size(), 1);
-        QCOMPARE(ReserveSurplus(DbConnection(), member, Shown(kSeller, kDrug, {})),
+        QCOMPARE(ReserveSurplus(db.as(member), member, Shown(kSeller, kDrug, {})),
                  ReserveOutcome::Failed);
         QCOMPARE(db.errors.size(), 2);
-        QVERIFY(!DeleteOwnSurplus(DbConnection(), member, kDrug));
-        QVERIFY(!DeleteSurplusEverywhere(DbConnection(), kDrug));
+        QVERIFY(!DeleteOwnSurplus(db.as(member), member, kDrug));
+        QVERIFY(!DeleteSurplusEverywhere(db.asOperator(TestOperator()), kDrug));
         QCOMPARE(db.errors.size(), 4);
     }
 
-    void emptyRowAndDeletedPostingChangeNothing_data() { AddBackendRows(); }
+    void emptyRowAndDeletedPostingChangeNothing_data() { AddBackendRows(EnforcedRow::With); }
     void emptyRowAndDeletedPostingChangeNothing() {
         RUKNA_TEST_DATABASE(db);
         AddPosting(db, kSeller, kDrug);
         const ActingMember member = Member(QStringLiteral("Ali"), QStringLiteral("2"));
-        QCOMPARE(ReserveSurplus(DbConnection(), member, Shown({}, QStringLiteral("   "), {})),
+        QCOMPARE(ReserveSurplus(db.as(member), member, Shown({}, QStringLiteral("   "), {})),
                  ReserveOutcome::EmptyRow);
         QCOMPARE(
-            ReserveSurplus(DbConnection(), member, Shown(kSeller, QStringLiteral("Gone drug"), {})),
+            ReserveSurplus(db.as(member), member, Shown(kSeller, QStringLiteral("Gone drug"), {})),
             ReserveOutcome::Gone);
         QCOMPARE(db.value(QStringLiteral("SELECT chating FROM duzozedorawakid")), QString());
         QVERIFY(db.errors.isEmpty());
@@ -382,7 +383,9 @@ private slots:
 
     // The same drug posted twice by one member: one reservation and one delete reach both
     // rows, and nothing of another member's posting of that drug.
-    void reservationAndDeleteReachEveryPostingOfTheMember_data() { AddBackendRows(); }
+    void reservationAndDeleteReachEveryPostingOfTheMember_data() {
+        AddBackendRows(EnforcedRow::With);
+    }
     void reservationAndDeleteReachEveryPostingOfTheMember() {
         RUKNA_TEST_DATABASE(db);
         const QString other = QStringLiteral("1022222222");
@@ -392,27 +395,28 @@ private slots:
                    QStringLiteral("seller"));
         AddPosting(db, kSeller, QStringLiteral("Another drug"));
         const ActingMember buyer = Member(QStringLiteral("Ali"), QStringLiteral("2"));
-        QCOMPARE(ReserveSurplus(DbConnection(), buyer, Shown(kSeller, kDrug, {})),
+        QCOMPARE(ReserveSurplus(db.as(buyer), buyer, Shown(kSeller, kDrug, {})),
                  ReserveOutcome::Reserved);
         const QString reservedRows = QStringLiteral(
             "SELECT storeid FROM duzozedorawakid WHERE chating <> '' ORDER BY storeid");
         QCOMPARE(db.column(reservedRows), (QStringList{kSeller, kSeller}));
 
         // Another member's delete of the drug removes nothing of the seller's.
-        QVERIFY(DeleteOwnSurplus(DbConnection(), Member(QStringLiteral("x"), other), kDrug));
+        const ActingMember otherMember = Member(QStringLiteral("x"), other);
+        QVERIFY(DeleteOwnSurplus(db.as(otherMember), otherMember, kDrug));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedorawakid WHERE storeid = ?"),
                           {kSeller}),
                  QStringLiteral("3"));
-        QVERIFY(DeleteOwnSurplus(DbConnection(),
-                                 Member(QStringLiteral("seller"), QStringLiteral("0") + kSeller),
-                                 kDrug));
+        const ActingMember seller = Member(QStringLiteral("seller"), QStringLiteral("0") + kSeller);
+        QVERIFY(DeleteOwnSurplus(db.as(seller), seller, kDrug));
         QCOMPARE(db.column(QStringLiteral("SELECT drugname FROM duzozedorawakid WHERE storeid = ?"),
                            {kSeller}),
                  (QStringList{QStringLiteral("Another drug")}));
 
         AddPosting(db, QStringLiteral("5"), QStringLiteral("Another drug"), {},
                    QStringLiteral("الجيزة"));
-        QVERIFY(DeleteSurplusEverywhere(DbConnection(), QStringLiteral("Another drug")));
+        QVERIFY(
+            DeleteSurplusEverywhere(db.asOperator(TestOperator()), QStringLiteral("Another drug")));
         QCOMPARE(db.column(QStringLiteral("SELECT drugname FROM duzozedorawakid")),
                  (QStringList{}));
         QVERIFY(db.errors.isEmpty());
@@ -439,29 +443,30 @@ private slots:
     // Two members reserve the same posting from boards loaded before either reserved,
     // their statements queued behind a third session's lock so that they meet on the server.
     void concurrentReservationsOnPostgres_data() {
+        QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("startText");
         QTest::addColumn<int>("reserved");
-        QTest::newRow("both land") << QString() << 2;
-        QTest::newRow("the second finds it full") << TextOfLength(95) << 1;
+        for (const char* backend : {"postgres", "enforced-postgres"}) {
+            QTest::addRow("%s: both land", backend)
+                << QString::fromLatin1(backend) << QString() << 2;
+            QTest::addRow("%s: the second finds it full", backend)
+                << QString::fromLatin1(backend) << TextOfLength(95) << 1;
+        }
     }
     void concurrentReservationsOnPostgres() {
+        RUKNA_TEST_DATABASE(db);
         QFETCH(QString, startText);
         QFETCH(int, reserved);
-        TestDatabase db(QStringLiteral("postgres"));
-        if (db.unavailable()) {
-            if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))
-                QFAIL(qPrintable(*db.unavailable()));
-            QSKIP(qPrintable(*db.unavailable()));
-        }
         AddPosting(db, kSeller, kDrug, startText);
         const SurplusPosting shown = Shown(kSeller, kDrug, startText);
         const ActingMember members[] = {Member(QStringLiteral("Ali"), QStringLiteral("2")),
                                         Member(QStringLiteral("Omar"), QStringLiteral("3"))};
+        const ConnectionSettings logins[] = {db.loginOf(members[0]), db.loginOf(members[1])};
         ReserveOutcome outcomes[2] = {ReserveOutcome::Failed, ReserveOutcome::Failed};
         std::mutex errorsLock;
         QStringList errors;
         const auto race = [&](int i) {
-            Gateway gateway(db.settings(), QStringLiteral("racer%1").arg(i));
+            Gateway gateway(logins[i], QStringLiteral("racer%1").arg(i));
             gateway.setErrorSink([&](const QString& error) {
                 const std::lock_guard lock(errorsLock);
                 errors.append(error);
