@@ -116,8 +116,13 @@ void WarehouseWeekCharts::showDays(const std::vector<DayOrders>& days) {
     QStringList labels;
     QList<qreal> counts;
     // Today at the left end, the oldest day at the right, where a line of text begins.
+    // A day shows its number; the first day, the first of a month and a number met
+    // before (the axis takes each label once) show the month too.
     for (auto day = days.rbegin(); day != days.rend(); ++day) {
-        labels.append(QString::number(day->day.day()));
+        const QString number = QString::number(day->day.day());
+        const bool withMonth =
+            day == days.rend() - 1 || day->day.day() == 1 || labels.contains(number);
+        labels.append(withMonth ? day->day.toString(QStringLiteral("d/M")) : number);
         counts.append(day->lines);
     }
     const QString span = days.empty() ? QString()

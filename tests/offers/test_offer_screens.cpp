@@ -596,7 +596,7 @@ private slots:
     }
 
     // Beside the list, the warehouse's days (today at the left end, days without
-    // orders at 0) and its most-ordered drugs (the most at the top).
+    // orders at 0, each day labelled once) and its most-ordered drugs (the most at the top).
     void stockStatusChartsTheRecentOrders_data() { AddBackendRows(); }
     void stockStatusChartsTheRecentOrders() {
         RUKNA_TEST_DATABASE(db);
@@ -619,10 +619,11 @@ private slots:
         };
         const QStringList days = bars("OrdersPerDayChart");
         QCOMPARE(days.size(), 30);
-        QCOMPARE(days.first(), QStringLiteral("15/3 3"));
-        QCOMPARE(days.at(1), QStringLiteral("14/3 0"));
+        QCOMPARE(days.first(), QStringLiteral("15 3"));
+        QCOMPARE(days.at(1), QStringLiteral("14 0"));
         QCOMPARE(days.at(14), QStringLiteral("1/3 10"));
-        QCOMPARE(days.at(15), QStringLiteral("29/2 2"));
+        QCOMPARE(days.at(15), QStringLiteral("29 2"));
+        // 15 February, the first day, shares its number with today.
         QCOMPARE(days.last(), QStringLiteral("15/2 1"));
         const QStringList drugs = bars("TopDrugsChart");
         QCOMPARE(drugs.size(), 10);

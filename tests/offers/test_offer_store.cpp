@@ -164,12 +164,12 @@ private slots:
     }
 
     // Today is 15 March 2024: the 30 days begin on 15 February.
-    void recentOrdersPerDayAndTopDrugs_data() { AddBackendRows(); }
+    void recentOrdersPerDayAndTopDrugs_data() { AddBackendRows(EnforcedRow::With); }
     void recentOrdersPerDayAndTopDrugs() {
         RUKNA_TEST_DATABASE(db);
         AddRecentOrders(db);
         const QDate today(2024, 3, 15);
-        const auto days = OrdersPerDay(DbConnection(), OwnWarehouse(), today);
+        const auto days = OrdersPerDay(db.as(OwnWarehouse()), OwnWarehouse(), today);
         QVERIFY(days);
         QCOMPARE(days->size(), std::size_t(kRecentDays));
         QCOMPARE(days->front().day, QDate(2024, 2, 15));
@@ -185,7 +185,7 @@ private slots:
                                         {QDate(2024, 3, 15), 3}};
         QCOMPARE(ordered, expected);
 
-        const auto drugs = TopOrderedDrugs(DbConnection(), OwnWarehouse(), today);
+        const auto drugs = TopOrderedDrugs(db.as(OwnWarehouse()), OwnWarehouse(), today);
         QVERIFY(drugs);
         QStringList top;
         for (const DrugOrders& drug : *drugs)
@@ -197,12 +197,13 @@ private slots:
                                    QStringLiteral("E05 1"), QStringLiteral("E06 1")}));
 
         // A warehouse without orders sees thirty empty days and no drugs.
-        const ActingMember other{QStringLiteral("1999"), {}, {}, {}, 2};
-        const auto none = OrdersPerDay(DbConnection(), other, today);
+        const ActingMember other{QStringLiteral("1999"), QStringLiteral("مخزن اخر"),
+                                 QStringLiteral("القاهرة"), QStringLiteral("مدينة نصر"), 2};
+        const auto none = OrdersPerDay(db.as(other), other, today);
         QVERIFY(none);
         QVERIFY(std::all_of(none->begin(), none->end(),
                             [](const DayOrders& day) { return day.lines == 0; }));
-        QCOMPARE(TopOrderedDrugs(DbConnection(), other, today)->size(), std::size_t(0));
+        QCOMPARE(TopOrderedDrugs(db.as(other), other, today)->size(), std::size_t(0));
         QVERIFY(db.errors.isEmpty());
     }
 
