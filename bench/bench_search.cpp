@@ -13,11 +13,10 @@
 #include "session/current_account.h"
 #include "support/bench_marketplace.h"
 #include "support/bench_report.h"
+#include "support/literal_sql.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -74,22 +73,11 @@ QString FragmentNearOnePercent(const QString& governorate) {
     return best;
 }
 
-// The statement with its values written in as the driver quotes them, for EXPLAIN only
-// (PostgreSQL does not prepare EXPLAIN).
-QString WithLiterals(QString sql, const QVariantList& values) {
-    const QSqlDriver* driver = DbConnection().database().driver();
-    for (const QVariant& value : values) {
-        QSqlField field(QStringLiteral("v"), value.metaType());
-        field.setValue(value);
-        sql.replace(sql.indexOf(QLatin1Char('?')), 1, driver->formatValue(field));
-    }
-    return sql;
-}
-
 void PrintPlan(const QString& sql, const QVariantList& values) {
     const bool sqlite = DbConnection().settings().backend == Backend::Sqlite;
     auto plan = sqlite ? SelectSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values)
-                       : SelectSql(QStringLiteral("EXPLAIN ") + WithLiterals(sql, values));
+                       : SelectSql(QStringLiteral("EXPLAIN ") +
+                                   WithLiterals(DbConnection().database(), sql, values));
     if (!plan)
         return;
     while (plan->next())
