@@ -33,10 +33,6 @@ void Search(QWidget& screen, const QString& text) {
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-void SetTime(const QTime& time) {
-    SetClock([time] { return QDateTime(QDate(2024, 5, 1), time); });
-}
-
 } // namespace
 
 class TestFormCompareDisc : public QObject {
