@@ -13,7 +13,11 @@
 #include "util/flex_grid.h"
 #include "util/number_text.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChartView>
 #include <QFile>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -588,6 +592,44 @@ private slots:
         QCOMPARE(db.value(QStringLiteral("SELECT quant FROM duzozedoopera WHERE drugname=?"),
                           {QStringLiteral("دواء الثلثين")}),
                  QStringLiteral("3"));
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    // Beside the list, the warehouse's days (today at the left end, days without
+    // orders at 0, each day labelled once) and its most-ordered drugs (the most at the top).
+    void stockStatusChartsTheRecentOrders_data() { AddBackendRows(); }
+    void stockStatusChartsTheRecentOrders() {
+        RUKNA_TEST_DATABASE(db);
+        AddRecentOrders(db);
+        StockStatusView window;
+        const auto bars = [&window](const char* name) {
+            QChart* chart = window.findChild<QChartView*>(QString::fromLatin1(name))->chart();
+            const auto* series = qobject_cast<QAbstractBarSeries*>(chart->series().value(0));
+            const auto* axis = qobject_cast<QBarCategoryAxis*>(
+                chart
+                    ->axes(series->type() == QAbstractSeries::SeriesTypeHorizontalBar
+                               ? Qt::Vertical
+                               : Qt::Horizontal)
+                    .value(0));
+            QStringList shown;
+            for (int i = 0; i < series->barSets().value(0)->count(); ++i)
+                shown.append(axis->at(i) + QLatin1Char(' ') +
+                             QString::number(series->barSets().value(0)->at(i)));
+            return shown;
+        };
+        const QStringList days = bars("OrdersPerDayChart");
+        QCOMPARE(days.size(), 30);
+        QCOMPARE(days.first(), QStringLiteral("15 3"));
+        QCOMPARE(days.at(1), QStringLiteral("14 0"));
+        QCOMPARE(days.at(14), QStringLiteral("1/3 10"));
+        QCOMPARE(days.at(15), QStringLiteral("29 2"));
+        // 15 February, the first day, shares its number with today.
+        QCOMPARE(days.last(), QStringLiteral("15/2 1"));
+        const QStringList drugs = bars("TopDrugsChart");
+        QCOMPARE(drugs.size(), 10);
+        QCOMPARE(drugs.last(), QStringLiteral("Alpha 8"));
+        QCOMPARE(drugs.at(8), QStringLiteral("Delta 8"));
+        QCOMPARE(drugs.first(), QStringLiteral("E06 1"));
         QVERIFY(db.errors.isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "offers/offer_store.h"
 #include "offers/stock_status.h"
+#include "offers/warehouse_week.h"
 #include "offers_fixture.h"
 #include "support/test_main.h"
 #include "util/clock.h"
@@ -160,6 +161,50 @@ private slots:
         QCOMPARE(listed,
                  (QStringList{QStringLiteral("دواء الثلثين|3|2"), QStringLiteral("دواء بلا طلب|5|"),
                               QStringLiteral("دواء الربع|40|10")}));
+    }
+
+    // Today is 15 March 2024: the 30 days begin on 15 February.
+    void recentOrdersPerDayAndTopDrugs_data() { AddBackendRows(EnforcedRow::With); }
+    void recentOrdersPerDayAndTopDrugs() {
+        RUKNA_TEST_DATABASE(db);
+        AddRecentOrders(db);
+        const QDate today(2024, 3, 15);
+        const auto days = OrdersPerDay(db.as(OwnWarehouse()), OwnWarehouse(), today);
+        QVERIFY(days);
+        QCOMPARE(days->size(), std::size_t(kRecentDays));
+        QCOMPARE(days->front().day, QDate(2024, 2, 15));
+        QCOMPARE(days->back().day, today);
+        QMap<QDate, int> ordered;
+        for (const DayOrders& day : *days) {
+            if (day.lines != 0)
+                ordered.insert(day.day, day.lines);
+        }
+        const QMap<QDate, int> expected{{QDate(2024, 2, 15), 1},
+                                        {QDate(2024, 2, 29), 2},
+                                        {QDate(2024, 3, 1), 10},
+                                        {QDate(2024, 3, 15), 3}};
+        QCOMPARE(ordered, expected);
+
+        const auto drugs = TopOrderedDrugs(db.as(OwnWarehouse()), OwnWarehouse(), today);
+        QVERIFY(drugs);
+        QStringList top;
+        for (const DrugOrders& drug : *drugs)
+            top.append(drug.drugname + QLatin1Char(' ') + QString::number(drug.quantity));
+        QCOMPARE(top, (QStringList{QStringLiteral("Alpha 8"), QStringLiteral("Delta 8"),
+                                   QStringLiteral("Beta 2"), QStringLiteral("Cee 1"),
+                                   QStringLiteral("E01 1"), QStringLiteral("E02 1"),
+                                   QStringLiteral("E03 1"), QStringLiteral("E04 1"),
+                                   QStringLiteral("E05 1"), QStringLiteral("E06 1")}));
+
+        // A warehouse without orders sees thirty empty days and no drugs.
+        const ActingMember other{QStringLiteral("1999"), QStringLiteral("مخزن اخر"),
+                                 QStringLiteral("القاهرة"), QStringLiteral("مدينة نصر"), 2};
+        const auto none = OrdersPerDay(db.as(other), other, today);
+        QVERIFY(none);
+        QVERIFY(std::all_of(none->begin(), none->end(),
+                            [](const DayOrders& day) { return day.lines == 0; }));
+        QCOMPARE(TopOrderedDrugs(db.as(other), other, today)->size(), std::size_t(0));
+        QVERIFY(db.errors.isEmpty());
     }
 
     void newQuantityReachesOnlyOwnOffer_data() { AddBackendRows(); }
