@@ -227,10 +227,10 @@ private slots:
         TypeKey(Qt::Key_Return);
         QTableWidget& grid = Grid(window);
         QCOMPARE(grid.rowCount(), 4);
-        QCOMPARE(Cell(window, 0, 3), QStringLiteral("مخزن السلام"));
-        QCOMPARE(Cell(window, 0, 6), QStringLiteral("32"));
-        QCOMPARE(Cell(window, 0, 7), QStringLiteral("16"));
-        QCOMPARE(Cell(window, 3, 8), QStringLiteral("لا يوجد عرض في محافظتك"));
+        QCOMPARE(Cell(window, 0, 4), QStringLiteral("مخزن السلام"));
+        QCOMPARE(Cell(window, 0, 7), QStringLiteral("32"));
+        QCOMPARE(Cell(window, 0, 8), QStringLiteral("16"));
+        QCOMPARE(Cell(window, 3, 2), QStringLiteral("لا يوجد عرض"));
         QCOMPARE(Summary(window), QStringLiteral("وجد عرض لـ 3 من 4 صنف. المحدد 3 صنف بقيمة "
                                                  "644.5 والتوفير 65.5"));
 
@@ -277,8 +277,8 @@ private slots:
         QCOMPARE(dialogs.messages,
                  QStringList{QStringLiteral("تم طلب 1 من 2 صنف\nلم يطلب:\nبانادول اكسترا: ") +
                              kShortStockMessage});
-        QCOMPARE(Cell(window, 0, 8), QStringLiteral("لم يطلب: ") + kShortStockMessage);
-        QCOMPARE(Cell(window, 1, 8), QStringLiteral("تم الطلب"));
+        QCOMPARE(Cell(window, 0, 2), QStringLiteral("لم يطلب: ") + kShortStockMessage);
+        QCOMPARE(Cell(window, 1, 2), QStringLiteral("تم الطلب"));
         QCOMPARE(
             db.column(QStringLiteral("SELECT storeidm FROM duzozedobuy WHERE storeid = '1001'")),
             QStringList{QStringLiteral("2001")});
@@ -303,8 +303,8 @@ private slots:
             window.findChild<QPlainTextEdit*>(QStringLiteral("TextShortageList"))->toPlainText(),
             QStringLiteral("انسولين ميكستارد;3\nاسبرين"));
         QCOMPARE(Grid(window).rowCount(), 2);
-        QCOMPARE(Cell(window, 0, 2), kInsulin);
-        QCOMPARE(Cell(window, 0, 6), QStringLiteral("110.4"));
+        QCOMPARE(Cell(window, 0, 3), kInsulin);
+        QCOMPARE(Cell(window, 0, 7), QStringLiteral("110.4"));
     }
 
     // The trading screen opens the list and shows the basket again when it closes.
