@@ -14,10 +14,10 @@
 #include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "data/statement_literals.h"
 #include "purchasing/offer_search.h"
 #include "support/bench_marketplace.h"
 #include "support/bench_report.h"
-#include "support/literal_sql.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -87,9 +87,9 @@ std::optional<double> Search(Gateway& gateway, const ActingMember& member, Fragm
 }
 
 void PrintPlan(Gateway& gateway, const QString& typed) {
-    const QString sql =
-        QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") +
-        WithLiterals(gateway.database(), OfferSearchSql(gateway), {SearchPattern(typed), kCairo});
+    const QString sql = QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") +
+                        WithLiterals(OfferSearchSql(gateway), {SearchPattern(typed), kCairo},
+                                     *gateway.database().driver());
     if (auto plan = gateway.select(sql))
         while (plan->next())
             Print(QStringLiteral("    ") + plan->value(0).toString());
