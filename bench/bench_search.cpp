@@ -7,17 +7,17 @@
 // against the same statement on the folded names. Target: at most 1.5x.
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "data/statement_literals.h"
 #include "purchasing/form_compare_disc.h"
 #include "purchasing/offer_search.h"
 #include "session/app_look.h"
 #include "session/current_account.h"
 #include "support/bench_marketplace.h"
 #include "support/bench_report.h"
+#include "support/search_fragment.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -43,53 +43,11 @@ QString LargestGovernorate() {
                  DbConnection().dialect().limitSuffix(1));
 }
 
-// A word (letters only) of the governorate's drug names that about one offer in a hundred carries
-// (the count printed afterwards is the LIKE's own).
-QString FragmentNearOnePercent(const QString& governorate) {
-    std::map<QString, int> words;
-    int offers = 0;
-    if (auto query =
-            SelectSql(QStringLiteral("SELECT drugname FROM duzozedoopera WHERE mohafaza = ?"),
-                      {governorate})) {
-        while (query->next()) {
-            ++offers;
-            QStringList seen = FieldText(query->value(0)).toLower().split(QLatin1Char(' '));
-            seen.removeDuplicates();
-            for (const QString& word : seen) {
-                if (word.size() >= 4 &&
-                    std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
-                    ++words[word];
-            }
-        }
-    }
-    QString best;
-    double bestDistance = 1;
-    for (const auto& [word, count] : words) {
-        const double distance = std::abs(double(count) / std::max(offers, 1) - 0.01);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = word;
-        }
-    }
-    return best;
-}
-
-// The statement with its values written in as the driver quotes them, for EXPLAIN only
-// (PostgreSQL does not prepare EXPLAIN).
-QString WithLiterals(QString sql, const QVariantList& values) {
-    const QSqlDriver* driver = DbConnection().database().driver();
-    for (const QVariant& value : values) {
-        QSqlField field(QStringLiteral("v"), value.metaType());
-        field.setValue(value);
-        sql.replace(sql.indexOf(QLatin1Char('?')), 1, driver->formatValue(field));
-    }
-    return sql;
-}
-
 void PrintPlan(const QString& sql, const QVariantList& values) {
     const bool sqlite = DbConnection().settings().backend == Backend::Sqlite;
     auto plan = sqlite ? SelectSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values)
-                       : SelectSql(QStringLiteral("EXPLAIN ") + WithLiterals(sql, values));
+                       : SelectSql(QStringLiteral("EXPLAIN ") +
+                                   WithLiterals(sql, values, *DbConnection().database().driver()));
     if (!plan)
         return;
     while (plan->next())

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=("$@"
   cmake ninja-build g++ ccache clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   postgresql postgresql-15-pgtap pgbouncer libpq-dev unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc
   libsqlite3-dev libxlsxwriter-dev libsodium-dev fonts-noto-core python3 unzip librsvg2-bin

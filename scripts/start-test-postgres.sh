@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Starts two throwaway PostgreSQL servers on 127.0.0.1 for the tests, the second a copy
 # of the first that speaks TLS with a certificate for 127.0.0.1 made here by openssl,
-# and prints the exports the tests read:
-#   RUKNA_TEST_PG_PORT       the plain server (ssl off)
-#   RUKNA_TEST_PG_DIR        the folder of both (stop them with scripts/stop-test-postgres.sh)
-#   RUKNA_TEST_PG_TLS_PORT   the TLS server
-#   RUKNA_TEST_PG_CA         the CA that signed the TLS server's certificate
-#   RUKNA_TEST_PG_OTHER_CA   a CA that signed nothing of these servers
+# and a PgBouncer in transaction mode in front of the first; prints the exports the
+# tests read:
+#   RUKNA_TEST_PG_PORT         the plain server (ssl off)
+#   RUKNA_TEST_PG_DIR          the folder of all three (stop them with scripts/stop-test-postgres.sh)
+#   RUKNA_TEST_PG_TLS_PORT     the TLS server
+#   RUKNA_TEST_PG_CA           the CA that signed the TLS server's certificate
+#   RUKNA_TEST_PG_OTHER_CA     a CA that signed nothing of these servers
+#   RUKNA_TEST_PGBOUNCER_PORT  the PgBouncer (only when pgbouncer is installed)
 set -euo pipefail
 bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 dir=$(mktemp -d /tmp/rukna-pg.XXXXXX)
@@ -50,3 +52,10 @@ start "$dir/data-tls" "$tls_port" "-c ssl=on -c ssl_cert_file=$tls/server.crt -c
 echo "export RUKNA_TEST_PG_PORT=$port; export RUKNA_TEST_PG_DIR=$dir;" \
   "export RUKNA_TEST_PG_TLS_PORT=$tls_port; export RUKNA_TEST_PG_CA=$tls/ca.crt;" \
   "export RUKNA_TEST_PG_OTHER_CA=$tls/other-ca.crt"
+if pgbouncer=$(PATH=$PATH:/usr/sbin command -v pgbouncer); then
+  pgbouncer_port=$(free_port)
+  if bash "$(dirname "$0")/start-test-pgbouncer.sh" "$pgbouncer" "$dir/pgbouncer" \
+    "$pgbouncer_port" "$port" >&2; then
+    echo "export RUKNA_TEST_PGBOUNCER_PORT=$pgbouncer_port"
+  fi
+fi

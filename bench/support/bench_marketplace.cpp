@@ -204,6 +204,7 @@ bool BenchMarketplace::preparePostgres() {
                              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copy, kept)}))
         return false;
     workingCopy_ = copy;
+    kept_ = kept;
     UseDatabase(BenchPostgresSettings(copy));
     return true;
 }

@@ -40,6 +40,8 @@ public:
     bool ready() const { return ready_; }
     const QString& backend() const { return backend_; }
     const MarketplaceScale& scale() const { return scale_; }
+    // PostgreSQL: the kept database the working copy was made from.
+    const QString& keptDatabase() const { return kept_; }
 
 private:
     bool prepareSqlite();
@@ -48,5 +50,6 @@ private:
     QString backend_;
     MarketplaceScale scale_;
     QString workingCopy_; // the SQLite file or PostgreSQL database to remove at the end
+    QString kept_;
     bool ready_ = false;
 };

@@ -8,6 +8,7 @@
 #include "support/drug_names.h"
 #include "support/member_names.h"
 #include "support/random_source.h"
+#include "support/side_session.h"
 #include "util/clock.h"
 
 #include <QElapsedTimer>
@@ -217,6 +218,25 @@ std::optional<QString> Generator::dropIndexes() {
 }
 
 std::optional<QString> Generator::restoreIndexes() {
+    const auto seconds = [](const QElapsedTimer& timer) {
+        return static_cast<double>(timer.elapsed()) / 1000.0;
+    };
+    // PostgreSQL builds the trigram index of the folded names, by far the slowest, in a
+    // session of its own while this one builds the others.
+    std::optional<SideSession> side;
+    QString besideName;
+    QElapsedTimer besideTimer;
+    const auto folded = gateway_.dialect().foldedNameIndex();
+    if (const qsizetype at = folded ? droppedIndexNames_.indexOf(folded->name) : -1; at >= 0) {
+        side.emplace(gateway_.database());
+        besideTimer.start();
+        if (!side->openError() &&
+            !side->start(QStringLiteral("SET maintenance_work_mem = '1GB'; ") +
+                         droppedIndexes_.at(at))) {
+            besideName = droppedIndexNames_.takeAt(at);
+            droppedIndexes_.removeAt(at);
+        }
+    }
     QElapsedTimer timer;
     for (qsizetype i = 0; i < droppedIndexes_.size(); ++i) {
         timer.start();
@@ -225,7 +245,14 @@ std::optional<QString> Generator::restoreIndexes() {
             return error;
         report(QStringLiteral("  index %1: %2 s")
                    .arg(droppedIndexNames_.at(i))
-                   .arg(static_cast<double>(timer.elapsed()) / 1000.0, 0, 'f', 1));
+                   .arg(seconds(timer), 0, 'f', 1));
+    }
+    if (!besideName.isEmpty()) {
+        if (auto error = side->wait())
+            return error;
+        report(QStringLiteral("  index %1 (beside the others): %2 s")
+                   .arg(besideName)
+                   .arg(seconds(besideTimer), 0, 'f', 1));
     }
     if (auto error = EnsureSchema(gateway_))
         return error;

@@ -23,7 +23,11 @@ struct ConnectionSettings {
     Backend odbcDialect = Backend::SqlServer;   // for odbc: the SQL spoken behind the driver
     QString sslMode = QStringLiteral("prefer"); // postgres: libpq's sslmode, one of SslModes()
     QString sslRootCert; // postgres: the CA file that signs the server's certificate
-    QString encrypt;     // sqlserver: no, yes or strict; empty: the driver's default
+    // postgres: the server is reached through a pooler in transaction mode (PgBouncer),
+    // which hands the connection to another server session between transactions, so no
+    // statement is prepared on the server.
+    bool transactionPooling = false;
+    QString encrypt; // sqlserver: no, yes or strict; empty: the driver's default
     int connectTimeoutSeconds = 5;
     int busyTimeoutMilliseconds = 5000; // SQLite: how long to wait for another writer
 

@@ -4,6 +4,7 @@
 #include "data/enforced_server.h"
 #include "data/schema.h"
 #include "data/sqlite_functions.h"
+#include "data/statement_literals.h"
 #include "util/dialogs.h"
 #include "util/log_categories.h"
 #include "util/wait_cursor.h"
@@ -175,6 +176,8 @@ std::optional<QString> Gateway::run(QSqlQuery& query, const QString& sql,
     if (values.isEmpty()) {
         // Statements without values go as they are: some drivers cannot prepare DDL.
         ok = query.exec(sql);
+    } else if (settings_.backend == Backend::Postgres && settings_.transactionPooling) {
+        ok = query.exec(WithLiterals(sql, values, *query.driver()));
     } else if (query.prepare(sql)) {
         for (const QVariant& value : values)
             query.addBindValue(value);

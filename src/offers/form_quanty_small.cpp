@@ -3,7 +3,10 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "offers/stock_status.h"
+#include "offers/warehouse_week.h"
+#include "offers/warehouse_week_charts.h"
 #include "session/current_account.h"
+#include "util/clock.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
 #include "util/input_dialog.h"
@@ -11,7 +14,7 @@
 #include "util/number_text.h"
 #include "util/trade_limits.h"
 
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace {
 constexpr int kPaddedRows = 20;
@@ -23,15 +26,28 @@ constexpr int kColumns = 4;
 StockStatusView::StockStatusView(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormQuantySmall"));
     setWindowTitle(QStringLiteral("حالة الارصدة"));
-    resize(720, 520);
+    resize(1280, 800);
 
     stockGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
     stockGrid_->setCols(kColumns);
     connect(stockGrid_, &FlexGrid::Click, this, &StockStatusView::rowClicked);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(stockGrid_);
+    charts_ = new WarehouseWeekCharts(this);
+    // The list where reading starts, the charts beside it.
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(stockGrid_, 1);
+    layout->addWidget(charts_, 1);
 
     load();
+    loadCharts();
+}
+
+void StockStatusView::loadCharts() {
+    const ActingMember warehouse = ActingAccount();
+    const QDate today = Now().date();
+    if (const auto days = OrdersPerDay(DbConnection(), warehouse, today))
+        charts_->showDays(*days);
+    if (const auto drugs = TopOrderedDrugs(DbConnection(), warehouse, today))
+        charts_->showTopDrugs(*drugs);
 }
 
 void StockStatusView::load() {

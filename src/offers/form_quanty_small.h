@@ -3,9 +3,11 @@
 #include <QDialog>
 
 class FlexGrid;
+class WarehouseWeekCharts;
 
 // The warehouse's offers against the quantities ordered of them, the drugs nearest
-// to running out first; a click on a row sets a new quantity for that offer.
+// to running out first; a click on a row sets a new quantity for that offer. Beside
+// them, the warehouse's recent orders in charts.
 class StockStatusView : public QDialog {
     Q_OBJECT
 public:
@@ -15,7 +17,9 @@ public:
     void load();
 
 private:
+    void loadCharts();
     void rowClicked();
 
     FlexGrid* stockGrid_;
+    WarehouseWeekCharts* charts_;
 };

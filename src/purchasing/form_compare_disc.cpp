@@ -3,6 +3,7 @@
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "purchasing/basket_store.h"
+#include "purchasing/form_shortage_list.h"
 #include "purchasing/offer_search.h"
 #include "purchasing/order_placement.h"
 #include "session/current_account.h"
@@ -29,8 +30,6 @@ namespace {
 const QString kBasketStatus =
     QStringLiteral("يمكنك الاستمرار في اضافة الاصناف والتعديل في الاوردر");
 const QString kDeliveryStatus = QStringLiteral("تم طباعة  الاصناف وجاري توريدها من المخزن");
-const QString kShortStock = QStringLiteral("رصيد الدواء في المخزن غير كافي");
-const QString kCutOff = QStringLiteral("بعد  الحادية عشرة مساءا لا يمكن عمل طلبيات شراء  ");
 const QString kTermsChanged =
     QStringLiteral("غير المخزن سعر او خصم هذا العرض بعد البحث، ولم يسجل الطلب.\nالسعر والخصم "
                    "الحاليان ظاهران الآن في السطر، راجعهما ثم اطلب مرة اخرى");
@@ -49,8 +48,6 @@ constexpr int kLinePreparation = 9;
 
 constexpr int kOfferRows = 20;
 constexpr int kLineRows = 25;
-// Orders close at 23:00 and open again at midnight.
-constexpr int kLastOrderHour = 22;
 
 } // namespace
 
@@ -90,6 +87,12 @@ void DiscountSearch::buildControls() {
         textSearchDrugs_->setFocus();
     });
 
+    // Not a default button: Enter in the search box must search, never open the list.
+    shortageButton_ = NamedControl<QPushButton>(QStringLiteral("CMDShortageList"),
+                                                QStringLiteral("قائمة النواقص"), this);
+    shortageButton_->setAutoDefault(false);
+    connect(shortageButton_, &QPushButton::clicked, this, &DiscountSearch::openShortageList);
+
     offersGrid_ = NamedControl<FlexGrid>(QStringLiteral("Flx1"), this);
     connect(offersGrid_, &FlexGrid::Click, this, &DiscountSearch::orderFromOffer);
     linesGrid_ = NamedControl<FlexGrid>(QStringLiteral("XXX"), this);
@@ -120,6 +123,7 @@ void DiscountSearch::buildControls() {
     search->addWidget(searchCaption_);
     search->addWidget(textSearchDrugs_, 1);
     search->addWidget(searchButton_);
+    search->addWidget(shortageButton_);
     auto* views = new QHBoxLayout;
     views->addWidget(showBasket_);
     views->addWidget(showInDelivery_);
@@ -141,6 +145,7 @@ void DiscountSearch::buildControls() {
     setTabOrder(linesGrid_, showBasket_);
     setTabOrder(showBasket_, showInDelivery_);
     setTabOrder(showInDelivery_, searchButton_);
+    setTabOrder(searchButton_, shortageButton_);
 }
 
 void DiscountSearch::layOutGrids() {
@@ -198,8 +203,8 @@ void DiscountSearch::orderFromOffer() {
     // An empty row offers nothing, and nobody orders from their own offer.
     if (warehouse.isEmpty() || warehouse == CleanText(CurrentAccount.storename.text()))
         return;
-    if (Now().time().hour() > kLastOrderHour) {
-        AskYesNo(kCutOff, MessageIcon::Critical);
+    if (OrdersClosedAt(Now())) {
+        AskYesNo(kOrdersClosedMessage, MessageIcon::Critical);
         return;
     }
     const InputAnswer answer = AskInput(QStringLiteral("ادخل الكمية المطلوب شرائها"));
@@ -216,7 +221,7 @@ void DiscountSearch::orderFromOffer() {
     OfferTerms current;
     switch (PlaceOrder(DbConnection(), ActingAccount(), request, Now(), &current)) {
     case OrderOutcome::ShortStock:
-        ShowMessage(kShortStock);
+        ShowMessage(kShortStockMessage);
         return;
     case OrderOutcome::TermsChanged:
         offersGrid_->setTextMatrix(row, kOfferPrice, NumberText(current.price));
@@ -230,6 +235,12 @@ void DiscountSearch::orderFromOffer() {
     case OrderOutcome::Failed:
         break;
     }
+    ShowLastData();
+}
+
+void DiscountSearch::openShortageList() {
+    ShortageListWindow window(this);
+    ShowModal(window);
     ShowLastData();
 }
 

@@ -30,6 +30,7 @@ private:
     void orderFromOffer();
     void onLowerGridClick();
     void deleteWholeOrder();
+    void openShortageList();
     // Empties the lower grid and its total; false when there is no connection.
     bool startLowerGrid();
     void fillLowerGrid(const std::vector<BasketLine>& lines, const QString& status);
@@ -38,6 +39,7 @@ private:
     QLabel* searchCaption_;
     QLineEdit* textSearchDrugs_;
     QPushButton* searchButton_;
+    QPushButton* shortageButton_;
     FlexGrid* offersGrid_;
     FlexGrid* linesGrid_;
     QLabel* linesStatus_;

@@ -21,23 +21,23 @@ QString SearchPattern(const QString& typed) {
     return QStringLiteral("%%") + fragment + QStringLiteral("%%");
 }
 
+QString ReservedQuantitySql(const Gateway& gateway) {
+    return gateway.serverEnforced()
+               ? QStringLiteral("rukna.reserved_quantity(o.storeid, o.drugname)")
+               : QStringLiteral("(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = "
+                                "o.storeid AND b.drugname = o.drugname)");
+}
+
 QString OfferSearchSql(const Gateway& gateway) {
     const Dialect& dialect = gateway.dialect();
     // The inner query picks the offers; the sums run for those rows only, each one an
     // index lookup on the order lines of that warehouse and drug.
-    const QString reserved =
-        gateway.serverEnforced()
-            ? QStringLiteral("rukna.reserved_quantity(o.storeid, o.drugname)")
-            : QStringLiteral("(SELECT SUM(b.quant) FROM duzozedobuy b WHERE b.storeidm = "
-                             "o.storeid AND b.drugname = o.drugname)");
     return QStringLiteral(
                "SELECT o.dates, o.storeid, o.price, o.storename, o.diskout, o.drugname, o.quant, "
-               "%1 AS www FROM (SELECT %2dates, storeid, price, storename, "
-               "diskout, drugname, quant FROM duzozedoopera WHERE %3 LIKE ? ESCAPE '!' AND "
-               "mohafaza = ? "
-               "ORDER BY "
+               "%1 AS www FROM (SELECT %2dates, storeid, price, storename, diskout, drugname, "
+               "quant FROM duzozedoopera WHERE %3 LIKE ? ESCAPE '!' AND mohafaza = ? ORDER BY "
                "diskout DESC%4) o")
-        .arg(reserved, dialect.topPrefix(kOfferSearchLimit),
+        .arg(ReservedQuantitySql(gateway), dialect.topPrefix(kOfferSearchLimit),
              dialect.foldedForSearch(QStringLiteral("drugname")),
              dialect.limitSuffix(kOfferSearchLimit));
 }

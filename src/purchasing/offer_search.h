@@ -30,10 +30,14 @@ inline constexpr int kOfferSearchLimit = 50;
 // and NULs are dropped.
 QString SearchPattern(const QString& typed);
 
+// The quantity already ordered from an offer "o" (its warehouse and drug), in every state,
+// empty (NULL) when nothing was ordered. On a server-enforced marketplace a pharmacy
+// reads only its own order lines: the sum comes from the server's own function there.
+QString ReservedQuantitySql(const Gateway& gateway);
+
 // The search statement on the gateway's database: the best discounts of one governorate
 // whose name matches a pattern (bound values: pattern, governorate), with the reserved
-// quantity summed for the found offers only. On a server-enforced marketplace a pharmacy
-// reads only its own order lines: the sums come from the server's own function there.
+// quantity summed for the found offers only.
 QString OfferSearchSql(const Gateway& gateway);
 
 // Offers of the member's governorate matching the typed fragment, best discount first.

@@ -56,6 +56,11 @@ OrderOutcome PlaceOrderOnServer(Gateway& gateway, const OrderRequest& request,
 
 } // namespace
 
+bool OrdersClosedAt(const QDateTime& when) {
+    constexpr int kLastOrderHour = 22;
+    return when.time().hour() > kLastOrderHour;
+}
+
 OrderOutcome PlaceOrder(Gateway& gateway, const ActingMember& buyer, const OrderRequest& request,
                         const QDateTime& when, OfferTerms* current) {
     if (!FitsColumns(buyer, request))

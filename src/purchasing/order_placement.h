@@ -34,6 +34,13 @@ enum class OrderOutcome {
 // The largest quantity one order line may ask for.
 inline constexpr double kLargestOrderQuantity = 6000;
 
+// Orders close at 23:00 and open again at midnight.
+bool OrdersClosedAt(const QDateTime& when);
+inline const QString kOrdersClosedMessage =
+    QStringLiteral("بعد  الحادية عشرة مساءا لا يمكن عمل طلبيات شراء  ");
+// An order refused for the stock.
+inline const QString kShortStockMessage = QStringLiteral("رصيد الدواء في المخزن غير كافي");
+
 // Writes the pharmacy's basket line for the offer, replacing its unprepared line for
 // the same drug and warehouse. The stock check reads the server's current figures
 // inside the same transaction, with the offer row locked, and counts the replaced

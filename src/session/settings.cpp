@@ -194,6 +194,7 @@ std::optional<QString> ReadSettingsFile(const QString& path, const QString& pass
         return BadSetting(sslModeKey, path) + QStringLiteral(": ") +
                SslModes().join(QStringLiteral(", "));
     c.sslRootCert = file.value(QStringLiteral("database/sslrootcert")).toString();
+    c.transactionPooling = file.value(QStringLiteral("database/transaction_pooling")).toBool();
     const QString encryptKey = QStringLiteral("database/encrypt");
     c.encrypt = file.value(encryptKey).toString().trimmed().toLower();
     if (!c.encrypt.isEmpty() && !SqlServerEncryptions().contains(c.encrypt))

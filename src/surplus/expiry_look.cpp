@@ -24,9 +24,9 @@ QString ExpiryLook::shownText(const QModelIndex& index) const {
 QBrush ExpiryLook::background(const QModelIndex& index) const {
     switch (ExpiryStateOf(index.siblingAtColumn(expiryColumn_).data().toString(), today_)) {
     case ExpiryState::Expired:
-        return QColor(255, 200, 200);
+        return QColor(255, 212, 212);
     case ExpiryState::Soon:
-        return QColor(255, 228, 140);
+        return QColor(255, 236, 168);
     case ExpiryState::Unknown:
     case ExpiryState::Later:
         break;

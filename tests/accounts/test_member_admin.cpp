@@ -17,8 +17,10 @@
 
 namespace {
 
-const QString kPharmacy = QStringLiteral("1012345678");
-const QString kWarehouse = QStringLiteral("1123456789");
+// Numbers of this test alone: on a server-enforced marketplace deleting an account drops its
+// login role, which is the whole server's.
+const QString kPharmacy = QStringLiteral("1012340001");
+const QString kWarehouse = QStringLiteral("1123450001");
 const QString kNotMobile = QStringLiteral("4567");
 const QString kTypeMessage = QStringLiteral("القيمة الصيحة هي 1 للصيدلية و2 للمخزن");
 
@@ -62,6 +64,7 @@ void ClickAccount(MemberAdministration& form, const QString& storeid) {
 struct AdminSession {
     explicit AdminSession(TestDatabase& db, const QString& clicked = {}) {
         AddMembers(db);
+        db.logInAsOperator(TestOperator());
         form.emplace();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(&*form));
@@ -94,7 +97,7 @@ void AddCaseRows(std::initializer_list<const char*> columns,
     QTest::addColumn<QString>("backend");
     for (const char* column : columns)
         QTest::addColumn<QString>(column);
-    for (const QString& backend : TestBackends()) {
+    for (const QString& backend : TestBackends(EnforcedRow::With)) {
         for (const auto& [name, values] : cases) {
             auto& row =
                 QTest::newRow(qPrintable(backend + QStringLiteral(": ") + QLatin1String(name)))
@@ -110,10 +113,11 @@ void AddCaseRows(std::initializer_list<const char*> columns,
 class TestMemberAdmin : public QObject {
     Q_OBJECT
 private slots:
-    void listsEveryAccountInReverseOrder_data() { AddBackendRows(); }
+    void listsEveryAccountInReverseOrder_data() { AddBackendRows(EnforcedRow::With); }
     void listsEveryAccountInReverseOrder() {
         RUKNA_TEST_DATABASE(db);
         AddMembers(db);
+        db.logInAsOperator(TestOperator());
         MemberAdministration form;
         FlexGrid& grid = Grid(form);
         QCOMPARE(form.windowTitle(), QStringLiteral("تعديل بيانات المخازن"));
@@ -140,9 +144,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void emptyTableGivesTheHeaderOnly_data() { AddBackendRows(); }
+    void emptyTableGivesTheHeaderOnly_data() { AddBackendRows(EnforcedRow::With); }
     void emptyTableGivesTheHeaderOnly() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAsOperator(TestOperator());
         MemberAdministration form;
         QCOMPARE(Grid(form).Rows(), 1);
         QCOMPARE(Grid(form).TextMatrix(0, 5), QStringLiteral("العنوان"));
@@ -150,7 +155,7 @@ private slots:
 
     // Without a clicked row, or with an account number that is not a mobile number,
     // no button asks anything or writes anything.
-    void buttonsNeedAMobileNumberSelected_data() { AddBackendRows(); }
+    void buttonsNeedAMobileNumberSelected_data() { AddBackendRows(EnforcedRow::With); }
     void buttonsNeedAMobileNumberSelected() {
         RUKNA_TEST_DATABASE(db);
         AdminSession session(db);
@@ -236,7 +241,7 @@ private slots:
         QCOMPARE(dialogs.messages, QStringList{changed ? QStringLiteral("Done") : kTypeMessage});
     }
 
-    void addressIsStoredAsTypedUpToItsColumn_data() { AddBackendRows(); }
+    void addressIsStoredAsTypedUpToItsColumn_data() { AddBackendRows(EnforcedRow::With); }
     void addressIsStoredAsTypedUpToItsColumn() {
         RUKNA_TEST_DATABASE(db);
         AdminSession session(db, kPharmacy);
@@ -300,7 +305,7 @@ private slots:
         QCOMPARE(TableState(db), before);
     }
 
-    void deleteRemovesOnlyTheAccountRow_data() { AddBackendRows(); }
+    void deleteRemovesOnlyTheAccountRow_data() { AddBackendRows(EnforcedRow::With); }
     void deleteRemovesOnlyTheAccountRow() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("INSERT INTO duzozedoopera (storeid, drugname) VALUES (?, 'x')"),
@@ -334,6 +339,8 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
+    // Passwords are checked by the desk here; on a server-enforced marketplace the server
+    // checks each member's login (operatorSetsAMembersLogin).
     void deletedMemberComesBackAsNewPharmacy_data() { AddBackendRows(); }
     void deletedMemberComesBackAsNewPharmacy() {
         RUKNA_TEST_DATABASE(db);
@@ -356,7 +363,8 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    // A read that fails is told apart from one that finds nothing, and reported once.
+    // A read that fails is told apart from one that finds nothing, and reported once. The
+    // account reads behind the desk's own password check stay off the server-enforced row.
     void failedReadIsNoEmptyList_data() { AddBackendRows(); }
     void failedReadIsNoEmptyList() {
         RUKNA_TEST_DATABASE(db);
@@ -377,6 +385,7 @@ private slots:
         QCOMPARE(db.errors.size(), 4);
     }
 
+    // The desk's own password check; the server-enforced row has operatorSetsAMembersLogin.
     void operatorSetsAPassword_data() { AddBackendRows(); }
     void operatorSetsAPassword() {
         RUKNA_TEST_DATABASE(db);
@@ -399,8 +408,36 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
+    // On a server-enforced marketplace the operator's new password is the member's login
+    // password on the server, sent as a verifier; no one else may set it.
+    void operatorSetsAMembersLogin() {
+        RUKNA_TEST_DATABASE_OF(db, QStringLiteral("enforced-postgres"));
+        const QString number = QStringLiteral("1077770001");
+        const ActingMember member{number, QStringLiteral("صيدلية"), QStringLiteral("القاهرة"),
+                                  QStringLiteral("m"), 1};
+        db.as(member);
+        const QString password = QStringLiteral("كلمة سر'6");
+        const auto logsIn = [&](const QString& withPassword) {
+            ConnectionSettings login = db.loginOf(member);
+            login.password = withPassword;
+            Gateway gateway(login, QStringLiteral("member_login"));
+            gateway.setErrorSink([](const QString&) {});
+            return gateway.open();
+        };
+        // Another member may not; the operator may.
+        const ActingMember other{QStringLiteral("1077770002"), QStringLiteral("x"),
+                                 QStringLiteral("القاهرة"), QStringLiteral("m"), 1};
+        QVERIFY(!SetMemberPassword(db.as(other), number, password));
+        QCOMPARE(db.errors.size(), 1);
+        QVERIFY(!logsIn(password));
+        QVERIFY(SetMemberPassword(db.asOperator(TestOperator()), number, password));
+        QVERIFY(logsIn(password));
+        QVERIFY(!logsIn(db.loginOf(member).password));
+        QCOMPARE(Account(db, QStringLiteral("COALESCE(passhash, '')"), number), QString());
+    }
+
     // A failed write is reported by the gateway and not followed by "Done".
-    void failedWriteIsNotReportedAsDone_data() { AddBackendRows(); }
+    void failedWriteIsNotReportedAsDone_data() { AddBackendRows(EnforcedRow::With); }
     void failedWriteIsNotReportedAsDone() {
         RUKNA_TEST_DATABASE(db);
         AdminSession session(db, kPharmacy);

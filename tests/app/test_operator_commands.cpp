@@ -173,10 +173,11 @@ private slots:
                      QStringLiteral("هل تود الاستمرار") + crlf);
     }
 
-    void clearTradeEmptiesOrdersAndOffersOnly_data() { AddBackendRows(); }
+    void clearTradeEmptiesOrdersAndOffersOnly_data() { AddBackendRows(EnforcedRow::With); }
     void clearTradeEmptiesOrdersAndOffersOnly() {
         RUKNA_TEST_DATABASE(db);
         FillEveryTable(db);
+        db.logInAsOperator(TestOperator());
         SetClock([] { return QDateTime(QDate(2024, 3, 2), QTime(10, 0)); });
         ScriptedDialogs dialogs;
         dialogs.answerInput(kClearCode);
@@ -248,9 +249,10 @@ private slots:
         QCOMPARE(Count(db, QStringLiteral("duzozedorawakid")), QStringLiteral("1"));
     }
 
-    void allOrdersNeedsItsCode_data() { AddBackendRows(); }
+    void allOrdersNeedsItsCode_data() { AddBackendRows(EnforcedRow::With); }
     void allOrdersNeedsItsCode() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAsOperator(TestOperator());
         ScriptedDialogs dialogs;
         dialogs.answerInput(kResetCode);
         AllOrdersCommand(nullptr);

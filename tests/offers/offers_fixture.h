@@ -66,3 +66,29 @@ inline QStringList Rows(const QString& sql, const QVariantList& values = {}) {
     }
     return rows;
 }
+
+// Order lines around 15 March 2024 (a leap year): to the own warehouse 3 lines today,
+// 2 on 29 February, 1 on 15 February (the first of the 30 days), 10 more drugs of 1
+// each on 1 March, and lines that do not count (a day too early, a day ahead, an
+// undated line, another warehouse's). Quantities: Alpha 8, Delta 8, Beta 2, the rest 1.
+inline void AddRecentOrders(TestDatabase& db) {
+    const QString order = QStringLiteral(
+        "INSERT INTO duzozedobuy (storeidm, datee, drugname, quant) VALUES (?, ?, ?, ?)");
+    const auto line = [&](const QString& store, const char* day, const char* drug, double quant) {
+        db.exec(order, {store, QString::fromLatin1(day), QString::fromLatin1(drug), quant});
+    };
+    line(kOwnStore, "240315", "Alpha", 5);
+    line(kOwnStore, "240315", "Alpha", 3);
+    line(kOwnStore, "240315", "Beta", 2);
+    line(kOwnStore, "240229", "Delta", 4);
+    line(kOwnStore, "240229", "Delta", 4);
+    line(kOwnStore, "240215", "Cee", 1);
+    for (int i = 1; i <= 10; ++i) {
+        db.exec(order, {kOwnStore, QStringLiteral("240301"),
+                        QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), 1});
+    }
+    line(kOwnStore, "240214", "Beta", 100);
+    line(kOwnStore, "240316", "Beta", 100);
+    line(kOwnStore, "1", "Beta", 100);
+    line(kOtherStore, "240315", "Beta", 100);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/current_account.h"
+#include "util/clock.h"
 #include "util/flex_grid.h"
 
 #include <QtTest>
@@ -13,6 +14,11 @@ inline void LogInPharmacy() {
     CurrentAccount.storetype = 1;
     CurrentAccount.mohafaza = QStringLiteral("القاهرة");
     CurrentAccount.markaz = QStringLiteral("مصر الجديدة");
+}
+
+// The program's clock at that time of one day.
+inline void SetTime(const QTime& time) {
+    SetClock([time] { return QDateTime(QDate(2024, 5, 1), time); });
 }
 
 // A mouse click on a data cell of a shown grid.

@@ -13,7 +13,7 @@
 class TestOrderConcurrency : public QObject {
     Q_OBJECT
 private slots:
-    void lastUnitsAreNeverOverReserved_data() { AddBackendRows(); }
+    void lastUnitsAreNeverOverReserved_data() { AddBackendRows(EnforcedRow::With); }
     void lastUnitsAreNeverOverReserved() {
         RUKNA_TEST_DATABASE(db);
         const QString drug = QStringLiteral("انسولين ميكستارد");
@@ -27,13 +27,20 @@ private slots:
         std::vector<OrderOutcome> outcomes(kPharmacies, OrderOutcome::Failed);
         QStringList errors;
         QMutex errorsLock;
+        std::vector<ActingMember> buyers;
+        std::vector<ConnectionSettings> logins;
+        for (int i = 0; i < kPharmacies; ++i) {
+            buyers.push_back({QString::number(1001 + i), QStringLiteral("صيدلية %1").arg(i),
+                              QStringLiteral("القاهرة"), QString(), 1});
+            logins.push_back(db.loginOf(buyers.back()));
+        }
         std::latch ready(kPharmacies);
         std::vector<std::thread> threads;
         for (int i = 0; i < kPharmacies; ++i) {
             threads.emplace_back([&, i] {
                 // SQLite's writers queue behind one another: however slowly a loaded
                 // machine serves them, none gives up waiting.
-                ConnectionSettings settings = db.settings();
+                ConnectionSettings settings = logins[i];
                 settings.busyTimeoutMilliseconds = 120000;
                 Gateway gateway(settings, QStringLiteral("pharmacy%1").arg(i));
                 gateway.setErrorSink([&](const QString& error) {
@@ -41,9 +48,7 @@ private slots:
                     errors.append(error);
                 });
                 gateway.open();
-                const ActingMember buyer{QString::number(1001 + i),
-                                         QStringLiteral("صيدلية %1").arg(i),
-                                         QStringLiteral("القاهرة"), QString(), 1};
+                const ActingMember& buyer = buyers[i];
                 const OrderRequest request{
                     QStringLiteral("مخزن الامل"), QStringLiteral("2001"), drug, 8, 120, kEach};
                 ready.arrive_and_wait();

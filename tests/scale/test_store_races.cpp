@@ -31,30 +31,39 @@ const QString kDrug = QStringLiteral("اوجمنتين 1 جم اقراص");
 
 // Another client's transaction, on its own connection and thread: its work runs, then
 // it stays open until a session of this database waits for one of its locks (the
-// statement under test, queued behind it), and then commits.
+// statement under test, queued behind it), and then commits. The superuser watches for
+// the wait: a member's login sees nothing of other members' sessions.
 class HeldTransaction {
 public:
-    HeldTransaction(const ConnectionSettings& settings, std::function<bool(Transaction&)> work)
-        : thread_([this, settings, work = std::move(work)] {
-              Gateway other(settings, QStringLiteral("other"));
-              other.setErrorSink([this](const QString& error) { errors_.append(error); });
-              outcome_ = other.transaction([&](Transaction& tx) {
-                  if (!work(tx))
-                      return false;
-                  ready_ = true;
-                  const QDeadlineTimer deadline(kHangMs);
-                  while (!deadline.hasExpired()) {
-                      const std::optional<bool> waiting = SomeoneWaitsForALock(tx);
-                      if (!waiting)
+    HeldTransaction(TestDatabase& db, const ActingMember& member,
+                    std::function<bool(Transaction&)> work)
+        : thread_(
+              [this, login = db.loginOf(member), watcher = db.settings(), work = std::move(work)] {
+                  Gateway other(login, QStringLiteral("other"));
+                  other.setErrorSink([this](const QString& error) { errors_.append(error); });
+                  Gateway watch(watcher, QStringLiteral("watcher"));
+                  watch.setErrorSink([this](const QString& error) { errors_.append(error); });
+                  outcome_ = other.transaction([&](Transaction& tx) {
+                      if (!work(tx))
                           return false;
-                      if (*waiting)
-                          return true;
-                      QThread::msleep(20);
-                  }
-                  return false;
-              });
-              ready_ = true;
-          }) {
+                      ready_ = true;
+                      const QDeadlineTimer deadline(kHangMs);
+                      while (!deadline.hasExpired()) {
+                          std::optional<bool> waiting;
+                          watch.transaction([&](Transaction& watching) {
+                              waiting = SomeoneWaitsForALock(watching);
+                              return true;
+                          });
+                          if (!waiting)
+                              return false;
+                          if (*waiting)
+                              return true;
+                          QThread::msleep(20);
+                      }
+                      return false;
+                  });
+                  ready_ = true;
+              }) {
         while (!ready_)
             QThread::msleep(5);
     }
@@ -71,13 +80,15 @@ private:
     std::thread thread_;
 };
 
-#define POSTGRES_DATABASE(db)                                                                      \
-    TestDatabase db(QStringLiteral("postgres"));                                                   \
-    if (db.unavailable()) {                                                                        \
-        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
-            QFAIL(qPrintable(*db.unavailable()));                                                  \
-        QSKIP(qPrintable(*db.unavailable()));                                                      \
-    }
+// The rows of the PostgreSQL backends: with a shared login and server-enforced.
+void AddPostgresRows() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+    QTest::newRow("enforced-postgres") << QStringLiteral("enforced-postgres");
+}
+
+const ActingMember kWarehouse{QStringLiteral("2001"), QStringLiteral("مخزن الامل"),
+                              QStringLiteral("القاهرة"), QString(), 2};
 
 // The offer of warehouse 2001 with 10 in stock, and a pharmacy's order of it.
 void AddOffer(TestDatabase& db) {
@@ -86,12 +97,12 @@ void AddOffer(TestDatabase& db) {
             {kDrug});
 }
 
-OrderOutcome OrderEight() {
+OrderOutcome OrderEight(TestDatabase& db) {
     const ActingMember buyer{QStringLiteral("1001"), QStringLiteral("صيدلية النور"),
                              QStringLiteral("القاهرة"), QString(), 1};
     const OrderRequest request{
         QStringLiteral("مخزن الامل"), QStringLiteral("2001"), kDrug, 10, 98, 8};
-    return PlaceOrder(DbConnection(), buyer, request, QDateTime::currentDateTime());
+    return PlaceOrder(db.as(buyer), buyer, request, QDateTime::currentDateTime());
 }
 
 // Another desk of warehouse 2001 replacing its offer at the given terms, as publishing does.
@@ -116,8 +127,9 @@ private slots:
     // wait for that write to end (nor hold up the writers behind it). The write stays
     // open until the client has its connection, or gives up as soon as the client waits
     // for one of its locks.
+    void openingDoesNotWaitForAWrite_data() { AddPostgresRows(); }
     void openingDoesNotWaitForAWrite() {
-        POSTGRES_DATABASE(db);
+        RUKNA_TEST_DATABASE(db);
         std::atomic<bool> writing = false;
         std::atomic<bool> opened = false;
         Gateway::Outcome written = Gateway::Outcome::Failed;
@@ -139,7 +151,7 @@ private slots:
         });
         while (!writing)
             QThread::msleep(5);
-        Gateway client(db.settings(), QStringLiteral("client"));
+        Gateway client(db.loginOf(kWarehouse), QStringLiteral("client"));
         QVERIFY(client.open());
         opened = true;
         writer.join();
@@ -150,16 +162,17 @@ private slots:
     // A warehouse prepares the pharmacy's basket line while the pharmacy orders the drug
     // again: the order replaces the basket line only if it still is one, and the stock
     // check counts the prepared line.
+    void orderMeetsAPreparation_data() { AddPostgresRows(); }
     void orderMeetsAPreparation() {
-        POSTGRES_DATABASE(db);
+        RUKNA_TEST_DATABASE(db);
         AddOffer(db);
         db.exec(QStringLiteral("INSERT INTO duzozedobuy (drugname, quant, storeid, storeidm, "
                                "oknumber) VALUES (?, 6, '1001', '2001', '0')"),
                 {kDrug});
-        HeldTransaction preparation(db.settings(), [](Transaction& tx) {
+        HeldTransaction preparation(db, kWarehouse, [](Transaction& tx) {
             return tx.execute(QStringLiteral("UPDATE duzozedobuy SET oknumber = '240501120000'"));
         });
-        const OrderOutcome outcome = OrderEight();
+        const OrderOutcome outcome = OrderEight(db);
         QVERIFY(preparation.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
 
@@ -173,21 +186,25 @@ private slots:
     // waits, then is checked against the new row instead of the one that went away, and
     // is written only when the new row keeps the price and discount the pharmacy saw.
     void orderMeetsARepublish_data() {
+        QTest::addColumn<QString>("backend");
         QTest::addColumn<double>("price");
         QTest::addColumn<double>("discount");
         QTest::addColumn<bool>("placed");
-        QTest::newRow("same terms") << 98.0 << 10.0 << true;
-        QTest::newRow("new price and discount") << 40.0 << 2.0 << false;
+        for (const char* backend : {"postgres", "enforced-postgres"}) {
+            const QString name = QString::fromLatin1(backend);
+            QTest::addRow("%s: same terms", backend) << name << 98.0 << 10.0 << true;
+            QTest::addRow("%s: new price and discount", backend) << name << 40.0 << 2.0 << false;
+        }
     }
     void orderMeetsARepublish() {
-        POSTGRES_DATABASE(db);
+        RUKNA_TEST_DATABASE(db);
         QFETCH(double, price);
         QFETCH(double, discount);
         QFETCH(bool, placed);
         AddOffer(db);
-        HeldTransaction republish(db.settings(),
+        HeldTransaction republish(db, kWarehouse,
                                   [&](Transaction& tx) { return Republish(tx, price, discount); });
-        const OrderOutcome outcome = OrderEight();
+        const OrderOutcome outcome = OrderEight(db);
         QVERIFY(republish.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
         QCOMPARE(outcome, placed ? OrderOutcome::Placed : OrderOutcome::TermsChanged);
@@ -198,13 +215,17 @@ private slots:
     // Two desks of one warehouse replace the same offer at once, by the editor or by a
     // price list: one offer row remains, the later one's.
     void republishMeetsARepublish_data() {
+        QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("priceList");
-        QTest::newRow("offer editor") << false;
-        QTest::newRow("price-list block") << true;
+        for (const char* backend : {"postgres", "enforced-postgres"}) {
+            const QString name = QString::fromLatin1(backend);
+            QTest::addRow("%s: offer editor", backend) << name << false;
+            QTest::addRow("%s: price-list block", backend) << name << true;
+        }
     }
     void republishMeetsARepublish() {
         QFETCH(bool, priceList);
-        POSTGRES_DATABASE(db);
+        RUKNA_TEST_DATABASE(db);
         CurrentAccount.blank();
         CurrentAccount.storeid = QStringLiteral("2001");
         CurrentAccount.storename = QStringLiteral("مخزن الامل");
@@ -212,14 +233,14 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, storetype) VALUES "
                                "('2001', 'مخزن الامل', 2)"));
         AddOffer(db);
-        HeldTransaction otherDesk(db.settings(),
+        HeldTransaction otherDesk(db, kWarehouse,
                                   [](Transaction& tx) { return Republish(tx, 95, 10); });
         if (priceList)
-            QVERIFY(!UploadPriceListBlock(DbConnection(), ActingAccount(),
+            QVERIFY(!UploadPriceListBlock(db.as(ActingAccount()), ActingAccount(),
                                           {kDrug + QStringLiteral(";98;12;10")})
                          .failed);
         else
-            QCOMPARE(PublishOffer(DbConnection(), ActingAccount(), kDrug, 98, 12, 10),
+            QCOMPARE(PublishOffer(db.as(ActingAccount()), ActingAccount(), kDrug, 98, 12, 10),
                      PublishOutcome::Published);
         QVERIFY(otherDesk.committed());
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));

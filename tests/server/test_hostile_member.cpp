@@ -5,6 +5,7 @@
 #include "data/enforced_server.h"
 #include "data/gateway.h"
 #include "data/server_setup.h"
+#include "support/postgres_server.h"
 
 #include <QProcess>
 #include <QSqlDriver>
@@ -27,12 +28,6 @@ const QString kGuestPassword = QStringLiteral("guest-public-1");
 
 QString PasswordOf(const QString& number) {
     return QStringLiteral("sirr-") + number;
-}
-
-std::optional<int> TestPort() {
-    bool ok = false;
-    const int port = qEnvironmentVariableIntValue("RUKNA_TEST_PG_PORT", &ok);
-    return ok && port > 0 ? std::optional<int>(port) : std::nullopt;
 }
 
 struct Outcome {
@@ -60,7 +55,11 @@ private:
     QSqlDatabase open(const QString& name, const QString& user, const QString& password);
     Outcome runQpsql(const QString& role, const QString& password, const QString& sql);
     Outcome runPsql(const QString& role, const QString& password, const QString& sql);
-    QString superuserValue(const QString& sql, bool maintenance = false);
+    // One value of a statement run by the superuser on the test database or on the
+    // server's maintenance database.
+    QString superuserValue(const QString& sql, bool maintenance = false) {
+        return SuperuserValue(port_, maintenance ? QStringLiteral("postgres") : database_, sql);
+    }
     QString checksum();
 
     int port_ = 0;
@@ -71,14 +70,7 @@ private:
 };
 
 ConnectionSettings HostileMember::settingsAs(const QString& user, const QString& password) const {
-    ConnectionSettings settings;
-    settings.backend = Backend::Postgres;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = port_;
-    settings.database = database_;
-    settings.user = user;
-    settings.password = password;
-    return settings;
+    return TestServerSettings(port_, database_, user, password);
 }
 
 QSqlDatabase HostileMember::open(const QString& name, const QString& user,
@@ -94,26 +86,6 @@ QSqlDatabase HostileMember::open(const QString& name, const QString& user,
     return db;
 }
 
-// One value of a statement run by the superuser, on the test database or on the
-// server's maintenance database.
-QString HostileMember::superuserValue(const QString& sql, bool maintenance) {
-    const QString name = maintenance ? QStringLiteral("postgres") : database_;
-    QSqlDatabase& db = connections_[QStringLiteral("superuser@") + name];
-    if (!db.isOpen()) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
-                                       QStringLiteral("hostile_su_") + name);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(port_);
-        db.setDatabaseName(name);
-        db.setUserName(QStringLiteral("postgres"));
-        db.open();
-    }
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    return query.next() ? query.value(0).toString() : QString();
-}
-
 QString HostileMember::checksum() {
     QFile file(QStringLiteral(RUKNA_SERVER_TESTS "/table_checksum.sql"));
     file.open(QIODevice::ReadOnly);
@@ -121,7 +93,7 @@ QString HostileMember::checksum() {
 }
 
 void HostileMember::initTestCase() {
-    const auto port = TestPort();
+    const auto port = TestServerPort("RUKNA_TEST_PG_PORT");
     if (!port) {
         if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))
             QFAIL("no PostgreSQL server: RUKNA_TEST_PG_PORT is not set");
@@ -150,10 +122,8 @@ void HostileMember::initTestCase() {
                 .contains(QStringLiteral("accounts with a member role: 7 (0 can log in")));
 
     // The operator: named by the database owner, first password from a desk's verifier.
-    superuserValue(QStringLiteral("SELECT 1"));
-    const auto operatorVerifier =
-        ScramVerifier(connections_[QStringLiteral("superuser@") + database_], MemberRole(kOperator),
-                      PasswordOf(kOperator));
+    const auto operatorVerifier = ScramVerifier(SuperuserConnection(port_, database_),
+                                                MemberRole(kOperator), PasswordOf(kOperator));
     QVERIFY(operatorVerifier && operatorVerifier->startsWith(QStringLiteral("SCRAM-SHA-256$")));
     superuserValue(QStringLiteral("GRANT rukna_operator TO %1").arg(MemberRole(kOperator)));
     superuserValue(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD '%2'")
@@ -198,19 +168,12 @@ void HostileMember::initTestCase() {
 void HostileMember::cleanupTestCase() {
     if (port_ == 0)
         return;
-    for (auto& [name, db] : connections_) {
-        if (!name.endsWith(QLatin1String("@postgres")))
-            db.close();
-    }
-    superuserValue(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_), true);
-    superuserValue(QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner_), true);
-    superuserValue(QStringLiteral("DO $$ DECLARE r text; BEGIN FOR r IN SELECT rolname FROM "
-                                  "pg_roles WHERE rolname LIKE 'rukna!_m!_%1%' ESCAPE '!' LOOP "
-                                  "EXECUTE format('DROP ROLE %I', r); END LOOP; END $$")
-                       .arg(kPrefix),
-                   true);
     for (auto& [name, db] : connections_)
         db.close();
+    CloseSuperuser(database_);
+    superuserValue(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_), true);
+    superuserValue(QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner_), true);
+    DropMemberRoles(port_, kPrefix);
 }
 
 Outcome HostileMember::runQpsql(const QString& role, const QString& password, const QString& sql) {

@@ -4,6 +4,7 @@
 #include "data/gateway.h"
 #include "data/schema.h"
 #include "data/server_setup.h"
+#include "support/postgres_server.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,31 +16,12 @@
 namespace {
 
 const QString kEnforcedBackend = QStringLiteral("enforced-postgres");
+const QString kEnforcedPooledBackend = QStringLiteral("enforced-pgbouncer");
 
-std::optional<int> PostgresPort() {
-    bool ok = false;
-    const int port = qEnvironmentVariableIntValue("RUKNA_TEST_PG_PORT", &ok);
-    return ok && port > 0 ? std::optional<int>(port) : std::nullopt;
-}
-
-// The superuser's connection to the server's maintenance database, open for the whole
-// test process: it creates the test databases and the members' roles.
-std::optional<QSqlDatabase> Maintenance(int port, QString* failure) {
-    const QString name = QStringLiteral("rk_maintenance");
-    QSqlDatabase db = QSqlDatabase::contains(name)
-                          ? QSqlDatabase::database(name, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    if (db.isOpen())
-        return db;
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(port);
-    db.setUserName(QStringLiteral("postgres"));
-    db.setDatabaseName(QStringLiteral("postgres"));
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-    if (db.open())
-        return db;
-    *failure = db.lastError().text();
-    return std::nullopt;
+// The superuser's connection to the server's maintenance database: it creates the test
+// databases and the members' roles.
+QSqlDatabase Maintenance(int port) {
+    return SuperuserConnection(port, QStringLiteral("postgres"));
 }
 
 // Roles are the whole server's, shared by the test programs that run side by side: one
@@ -63,30 +45,18 @@ std::optional<QString> ProcessDatabase(int port, bool enforced, QString* failure
     static std::map<bool, QString> names;
     if (const auto known = names.find(enforced); known != names.end())
         return known->second;
-    const auto maintenance = Maintenance(port, failure);
-    if (!maintenance)
-        return std::nullopt;
+    const QSqlDatabase maintenance = Maintenance(port);
     const QString candidate = QStringLiteral("rk_%1%2_%3")
                                   .arg(enforced ? QStringLiteral("e") : QString())
                                   .arg(QCoreApplication::applicationPid())
                                   .arg(QDateTime::currentMSecsSinceEpoch());
-    QSqlQuery query(*maintenance);
+    QSqlQuery query(maintenance);
     if (!query.exec(QStringLiteral("CREATE DATABASE %1").arg(candidate))) {
         *failure = query.lastError().text();
         return std::nullopt;
     }
     names[enforced] = candidate;
     return candidate;
-}
-
-ConnectionSettings PostgresSettings(int port, const QString& database, const QString& user) {
-    ConnectionSettings settings;
-    settings.backend = Backend::Postgres;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = port;
-    settings.database = database;
-    settings.user = user;
-    return settings;
 }
 
 // The set-up of the server-enforced marketplace, as `rukna --setup-server` applies it. A
@@ -157,7 +127,7 @@ QStringList TestBackends(EnforcedRow enforced) {
     QStringList backends{QStringLiteral("sqlite"), QStringLiteral("postgres"),
                          QStringLiteral("odbc-postgres")};
     if (enforced == EnforcedRow::With)
-        backends.append(kEnforcedBackend);
+        backends << kEnforcedBackend << kEnforcedPooledBackend;
     return backends;
 }
 
@@ -169,13 +139,22 @@ void AddBackendRows(EnforcedRow enforced) {
 
 TestDatabase::TestDatabase(const QString& backend) {
     static int counter = 0;
-    const bool enforced = backend == kEnforcedBackend;
+    const bool pooled = backend == kEnforcedPooledBackend;
+    const bool enforced = backend == kEnforcedBackend || pooled;
+    if (pooled) {
+        const auto pgbouncer = TestServerPort("RUKNA_TEST_PGBOUNCER_PORT");
+        if (!pgbouncer) {
+            unavailable_ = QStringLiteral("no PgBouncer: RUKNA_TEST_PGBOUNCER_PORT is not set");
+            return;
+        }
+        pgbouncerPort_ = *pgbouncer;
+    }
     if (backend == QLatin1String("sqlite")) {
         settings_.backend = Backend::Sqlite;
         settings_.sqlitePath =
             SqliteFolder().filePath(QStringLiteral("test%1.sqlite").arg(++counter));
     } else {
-        const auto port = PostgresPort();
+        const auto port = TestServerPort("RUKNA_TEST_PG_PORT");
         if (!port) {
             unavailable_ = QStringLiteral("no PostgreSQL server: RUKNA_TEST_PG_PORT is not set");
             return;
@@ -186,7 +165,7 @@ TestDatabase::TestDatabase(const QString& backend) {
             unavailable_ = QStringLiteral("PostgreSQL on port %1: %2").arg(*port).arg(failure);
             return;
         }
-        settings_ = PostgresSettings(*port, *database, QStringLiteral("postgres"));
+        settings_ = TestServerSettings(*port, *database, QStringLiteral("postgres"), {});
         if (backend == QLatin1String("odbc-postgres")) {
             settings_.backend = Backend::Odbc;
             settings_.odbcDialect = Backend::Postgres;
@@ -209,10 +188,7 @@ TestDatabase::TestDatabase(const QString& backend) {
             QStringLiteral("TRUNCATE duzozedomydata, duzozedoopera, duzozedobuy, duzozedorawakid");
         // A new database, or one whose tables a test dropped, is set up (again).
         if (!superuser_->open() || !superuser_->serverEnforced() || !superuser_->execute(empty)) {
-            QString failure;
-            const auto maintenance = Maintenance(settings_.port, &failure);
-            const auto setupFailure =
-                maintenance ? SetUpEnforcedServer(settings_, *maintenance) : failure;
+            const auto setupFailure = SetUpEnforcedServer(settings_, Maintenance(settings_.port));
             superuser_->close();
             if (setupFailure || !superuser_->execute(empty))
                 unavailable_ = QStringLiteral("cannot set up the server-enforced database: %1")
@@ -263,35 +239,35 @@ QString TestDatabase::value(const QString& sql, const QVariantList& values) {
 }
 
 ConnectionSettings TestDatabase::memberSettings(const QString& number) const {
-    ConnectionSettings settings =
-        PostgresSettings(settings_.port, settings_.database, MemberRole(number));
-    settings.password = TestPassword(number);
-    return settings;
+    ConnectionSettings member =
+        TestServerSettings(pgbouncerPort_ > 0 ? pgbouncerPort_ : settings_.port, settings_.database,
+                           MemberRole(number), TestPassword(number));
+    member.transactionPooling = pgbouncerPort_ > 0;
+    return member;
 }
 
 Gateway& TestDatabase::memberGateway(const ActingMember& member, bool isOperator) {
-    QString failure;
-    const auto maintenance = Maintenance(settings_.port, &failure);
-    if (!maintenance)
-        qFatal("%s", qPrintable(failure));
+    const QSqlDatabase maintenance = Maintenance(settings_.port);
     // Membership is checked as each statement runs: an open login becomes the operator's.
-    if (!RoleReady(*maintenance, member.number, isOperator))
-        EnsureMemberRole(*maintenance, member.number, isOperator);
+    if (!RoleReady(maintenance, member.number, isOperator))
+        EnsureMemberRole(maintenance, member.number, isOperator);
     auto& gateway = members_[member.number];
     if (gateway)
         return *gateway;
-    // A registered member always has its account row; a test that made none gets one.
-    exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, mohafaza, markaz, "
-                        "storetype) SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
-                        "duzozedomydata WHERE storeid = ?)"),
-         {member.number, member.name, member.governorate, member.district,
-          member.type == 0 ? 1 : member.type, member.number});
+    // A registered member always has its account row; a test that made none gets one. The
+    // operator's rights come from its role alone.
+    if (!isOperator)
+        exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, mohafaza, markaz, "
+                            "storetype) SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
+                            "duzozedomydata WHERE storeid = ?)"),
+             {member.number, member.name, member.governorate, member.district,
+              member.type == 0 ? 1 : member.type, member.number});
     gateway = std::make_unique<Gateway>(memberSettings(member.number),
                                         QStringLiteral("rk_member_") + member.number);
     // The role may still have another password: that is no test's error.
     gateway->setErrorSink([](const QString&) {});
     if (!gateway->open()) {
-        EnsureMemberRole(*maintenance, member.number, isOperator);
+        EnsureMemberRole(maintenance, member.number, isOperator);
         gateway->setErrorSink([this](const QString& error) { errors.append(error); });
         if (!gateway->open())
             qFatal("cannot log in as %s", qPrintable(MemberRole(member.number)));
@@ -332,4 +308,9 @@ void TestDatabase::logInAs(const ActingMember& member) {
 
 void TestDatabase::logInAsOperator(const ActingMember& member) {
     installMember(member, true);
+}
+
+ActingMember TestOperator() {
+    return ActingMember{QStringLiteral("1099999999"), QStringLiteral("المسئول"),
+                        QStringLiteral("القاهرة"), QStringLiteral("مدينة نصر"), 1};
 }

@@ -16,7 +16,9 @@ class Gateway;
 // postgres and odbc-postgres (psqlODBC) when RUKNA_TEST_PG_PORT names a server on
 // 127.0.0.1 that the user postgres may use without a password; with the enforced row,
 // enforced-postgres too: a server-enforced marketplace on that server, where each
-// member logs in as its own role and the server checks every right.
+// member logs in as its own role and the server checks every right; and
+// enforced-pgbouncer: the same with each member logging in through the PgBouncer in
+// transaction mode that RUKNA_TEST_PGBOUNCER_PORT names.
 enum class EnforcedRow { Without, With };
 void AddBackendRows(EnforcedRow enforced = EnforcedRow::Without);
 QStringList TestBackends(EnforcedRow enforced = EnforcedRow::Without);
@@ -68,14 +70,23 @@ private:
 
     ConnectionSettings settings_;
     std::optional<QString> unavailable_;
+    int pgbouncerPort_ = 0; // members log in through this PgBouncer
     std::unique_ptr<Gateway> superuser_;
     std::map<QString, std::unique_ptr<Gateway>> members_;
 };
+
+// The operator of the tests; on the server-enforced row its login belongs to the operators'
+// role (no other test uses its number).
+ActingMember TestOperator();
 
 // Opens the test database of the current "backend" row, or skips the row when the
 // backend is not available here (and fails it when RUKNA_REQUIRE_PG is set).
 #define RUKNA_TEST_DATABASE(name)                                                                  \
     QFETCH(QString, backend);                                                                      \
+    RUKNA_TEST_DATABASE_OF(name, backend)
+
+// The same for a backend named by the test.
+#define RUKNA_TEST_DATABASE_OF(name, backend)                                                      \
     TestDatabase name(backend);                                                                    \
     if (name.unavailable()) {                                                                      \
         if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \

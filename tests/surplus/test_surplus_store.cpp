@@ -28,11 +28,6 @@ ActingMember Member(const QString& name, const QString& id) {
     return ActingMemberOf(account);
 }
 
-// The operator: on a server-enforced marketplace a member of the operators' role.
-ActingMember Operator() {
-    return Member(QStringLiteral("operator"), QStringLiteral("1099999999"));
-}
-
 void AddPosting(TestDatabase& db, const QString& id, const QString& drug,
                 const QString& reservations = {},
                 const QString& governorate = QStringLiteral("القاهرة"),
@@ -368,7 +363,7 @@ private slots:
                  ReserveOutcome::Failed);
         QCOMPARE(db.errors.size(), 2);
         QVERIFY(!DeleteOwnSurplus(db.as(member), member, kDrug));
-        QVERIFY(!DeleteSurplusEverywhere(db.asOperator(Operator()), kDrug));
+        QVERIFY(!DeleteSurplusEverywhere(db.asOperator(TestOperator()), kDrug));
         QCOMPARE(db.errors.size(), 4);
     }
 
@@ -420,7 +415,8 @@ private slots:
 
         AddPosting(db, QStringLiteral("5"), QStringLiteral("Another drug"), {},
                    QStringLiteral("الجيزة"));
-        QVERIFY(DeleteSurplusEverywhere(db.asOperator(Operator()), QStringLiteral("Another drug")));
+        QVERIFY(
+            DeleteSurplusEverywhere(db.asOperator(TestOperator()), QStringLiteral("Another drug")));
         QCOMPARE(db.column(QStringLiteral("SELECT drugname FROM duzozedorawakid")),
                  (QStringList{}));
         QVERIFY(db.errors.isEmpty());

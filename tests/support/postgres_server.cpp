@@ -1,0 +1,73 @@
+#include "support/postgres_server.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString ConnectionName(const QString& database) {
+    return QStringLiteral("test_superuser_") + database;
+}
+} // namespace
+
+std::optional<int> TestServerPort(const char* variable) {
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && port > 0 ? std::optional<int>(port) : std::nullopt;
+}
+
+std::optional<PooledServerPorts> PooledServer() {
+    const auto server = TestServerPort("RUKNA_TEST_PG_PORT");
+    const auto pgbouncer = TestServerPort("RUKNA_TEST_PGBOUNCER_PORT");
+    if (!server || !pgbouncer)
+        return std::nullopt;
+    return PooledServerPorts{*server, *pgbouncer};
+}
+
+ConnectionSettings TestServerSettings(int port, const QString& database, const QString& user,
+                                      const QString& password) {
+    ConnectionSettings settings;
+    settings.backend = Backend::Postgres;
+    settings.server = QStringLiteral("127.0.0.1");
+    settings.port = port;
+    settings.database = database;
+    settings.user = user;
+    settings.password = password;
+    return settings;
+}
+
+QSqlDatabase SuperuserConnection(int port, const QString& database) {
+    const QString name = ConnectionName(database);
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isOpen()) {
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(port);
+        db.setDatabaseName(database);
+        db.setUserName(QStringLiteral("postgres"));
+        if (!db.open())
+            qFatal("%s", qPrintable(db.lastError().text()));
+    }
+    return db;
+}
+
+QString SuperuserValue(int port, const QString& database, const QString& sql) {
+    QSqlQuery query(SuperuserConnection(port, database));
+    if (!query.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+void CloseSuperuser(const QString& database) {
+    if (QSqlDatabase::contains(ConnectionName(database)))
+        QSqlDatabase::database(ConnectionName(database), false).close();
+}
+
+void DropMemberRoles(int port, const QString& prefix) {
+    SuperuserValue(port, QStringLiteral("postgres"),
+                   QStringLiteral("DO $$ DECLARE r text; BEGIN FOR r IN SELECT rolname FROM "
+                                  "pg_roles WHERE rolname LIKE 'rukna!_m!_%1%' ESCAPE '!' LOOP "
+                                  "EXECUTE format('DROP ROLE %I', r); END LOOP; END $$")
+                       .arg(prefix));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/connection_settings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The throwaway PostgreSQL server of the tests (scripts/start-test-postgres.sh), whose
+// superuser "postgres" logs in without a password.
+
+// The port an environment variable names (RUKNA_TEST_PG_PORT, RUKNA_TEST_PGBOUNCER_PORT).
+std::optional<int> TestServerPort(const char* variable);
+
+// The ports of the server (RUKNA_TEST_PG_PORT) and of the PgBouncer in front of it
+// (RUKNA_TEST_PGBOUNCER_PORT).
+struct PooledServerPorts {
+    int server = 0;
+    int pgbouncer = 0;
+};
+std::optional<PooledServerPorts> PooledServer();
+
+// Sets ports to the pooled server's, or skips the test function when there is none (and
+// fails it when RUKNA_REQUIRE_PG is set).
+#define RUKNA_REQUIRE_POOLED_SERVER(ports)                                                         \
+    const auto ports = PooledServer();                                                             \
+    if (!ports) {                                                                                  \
+        const char* why = "no PostgreSQL server with a PgBouncer in front: RUKNA_TEST_PG_PORT "    \
+                          "or RUKNA_TEST_PGBOUNCER_PORT is not set";                               \
+        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
+            QFAIL(why);                                                                            \
+        QSKIP(why);                                                                                \
+    }
+
+// The settings of a login on a database of the server at that port on 127.0.0.1.
+ConnectionSettings TestServerSettings(int port, const QString& database, const QString& user,
+                                      const QString& password);
+
+// The superuser's connection to a database of the server, opened on first use and kept.
+// A failure ends the test program.
+QSqlDatabase SuperuserConnection(int port, const QString& database);
+// One value of a statement run by the superuser on a database of the server. A failure
+// ends the test program.
+QString SuperuserValue(int port, const QString& database, const QString& sql);
+// Closes the superuser's connection to that database, so that it can be dropped.
+void CloseSuperuser(const QString& database);
+
+// Drops the member roles of the account numbers that start with the prefix.
+void DropMemberRoles(int port, const QString& prefix);
