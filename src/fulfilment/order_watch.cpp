@@ -51,8 +51,10 @@ std::optional<QString> OrderWatch::channel() {
 
 bool OrderWatch::listen() {
     Gateway& gateway = DbConnection();
-    // Only PostgreSQL's driver hears other connections' announcements (SQLite's hears its own).
-    if (gateway.settings().backend != Backend::Postgres)
+    // Only PostgreSQL's driver hears other connections' announcements (SQLite's hears its
+    // own), and only on a session of its own: a pooler in transaction mode hands the server
+    // session to other desks between transactions, and the subscription with it.
+    if (gateway.settings().backend != Backend::Postgres || gateway.settings().transactionPooling)
         return false;
     QSqlDriver* driver = gateway.database().driver();
     if (way_ == Way::Notification && driver->subscribedToNotifications().contains(channel_))
