@@ -1,19 +1,24 @@
 // Renders windows of a marketplace offscreen into PNG files for the README: the surplus
-// board as a pharmacy sees it, and the stock window with its charts as a warehouse sees
-// it. Each is drawn on its own day, so that a generated marketplace shows what the
-// window marks; the board sorted by expiry.
+// board as a pharmacy sees it, the stock window with its charts as a warehouse sees it,
+// and the pharmacy's shortage list matched with the offers. Each is drawn on its own day,
+// so that a generated marketplace shows what the window marks; the board sorted by expiry.
 // Usage: window_pictures SQLITE_FILE PHARMACY WAREHOUSE BOARD_DAY STOCK_DAY OUT_DIR
 // (days as YYYY-MM-DD).
 #include "accounts/load_account.h"
+#include "data/field_text.h"
 #include "data/gateway.h"
 #include "offers/form_quanty_small.h"
+#include "purchasing/form_shortage_list.h"
 #include "session/app_look.h"
+#include "session/current_account.h"
 #include "surplus/form_rwakid_me.h"
 #include "util/clock.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <cstdio>
 #include <functional>
 
@@ -34,6 +39,54 @@ bool Picture(const QString& member, const QDate& day, const QString& file,
     const bool saved = window.grab().save(file);
     std::printf("%s%s\n", qPrintable(file), saved ? "" : ": not saved");
     return saved;
+}
+
+// Drug names much offered in the governorate, in Arabic and in English by turns.
+QStringList PopularNames(const QString& governorate, int count) {
+    QStringList arabic;
+    QStringList english;
+    auto query = SelectSql(QStringLiteral("SELECT drugname FROM duzozedoopera WHERE mohafaza = ? "
+                                          "GROUP BY drugname ORDER BY COUNT(*) DESC, drugname") +
+                               DbConnection().dialect().limitSuffix(100),
+                           {governorate});
+    while (query && query->next()) {
+        const QString name = FieldText(query->value(0));
+        (name.at(0).script() == QChar::Script_Arabic ? arabic : english).append(name);
+    }
+    QStringList names;
+    for (int i = 0; names.size() < count && i < std::max(arabic.size(), english.size()); ++i) {
+        if (i < arabic.size())
+            names.append(arabic.at(i));
+        if (i < english.size() && names.size() < count)
+            names.append(english.at(i));
+    }
+    return names;
+}
+
+// The pharmacy's shortage list: lines found as typed, in another spelling and by their
+// first words; one too large for any stock, one offered nowhere, one with no quantity
+// the list can read, and one the pharmacy leaves unticked.
+void FillShortageList(ShortageListWindow& window) {
+    const QStringList names = PopularNames(CurrentAccount.mohafaza, 6);
+    if (names.size() < 6)
+        return;
+    // An English name in capitals, an Arabic one with its first alef written with hamza.
+    QString respelled = names.at(1).toUpper();
+    if (const qsizetype alef = respelled.indexOf(QChar(u'ا')); alef >= 0)
+        respelled[alef] = QChar(u'أ');
+    const QStringList lines{names.at(0) + QStringLiteral("\t10"),
+                            respelled + QStringLiteral(", 4"),
+                            names.at(2).section(QLatin1Char(' '), 0, 1) + QStringLiteral(" x 3"),
+                            names.at(3) + QStringLiteral(", 5000"),
+                            QStringLiteral("شراب الاعشاب للكحة, 2"),
+                            names.at(4) + QStringLiteral(", عشرة"),
+                            names.at(5) + QStringLiteral(", 6")};
+    window.findChild<QPlainTextEdit*>(QStringLiteral("TextShortageList"))
+        ->setPlainText(lines.join(QLatin1Char('\n')));
+    window.matchList();
+    auto* grid = window.findChild<QTableWidget*>(QStringLiteral("XXXShortage"));
+    if (grid->rowCount() == lines.size())
+        grid->item(6, 0)->setCheckState(Qt::Unchecked);
 }
 
 } // namespace
@@ -62,5 +115,8 @@ int main(int argc, char* argv[]) {
         });
     const bool stock = Picture<StockStatusView>(args.at(3), day(args.at(5)),
                                                 out.filePath(QStringLiteral("stock-window.png")));
-    return board && stock ? 0 : 1;
+    const bool shortage = Picture<ShortageListWindow>(
+        args.at(2), day(args.at(5)), out.filePath(QStringLiteral("shortage-list.png")),
+        FillShortageList);
+    return board && stock && shortage ? 0 : 1;
 }

@@ -28,7 +28,7 @@ auth_user = postgres
 auth_query = SELECT usename, passwd FROM pg_shadow WHERE usename = \$1
 ignore_startup_parameters = options
 max_client_conn = 500
-default_pool_size = 1
+default_pool_size = 2
 max_db_connections = 100
 server_idle_timeout = 30
 logfile = $dir/pgbouncer.log

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QSqlError>
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace {
@@ -31,6 +32,11 @@ void AppendCopyValue(QByteArray& out, const QVariant& value) {
         break;
     }
     const QByteArray text = value.toString().toUtf8();
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; })) {
+        out += text;
+        return;
+    }
     for (const char c : text) {
         switch (c) {
         case '\\':

@@ -23,16 +23,17 @@
 
 namespace {
 
+// The state stands next to the line, where a line without an offer says why.
 enum Column {
     kWanted,
     kQuantity,
+    kStatus,
     kOfferName,
     kWarehouse,
     kPrice,
     kDiscount,
     kNetPrice,
     kSaving,
-    kStatus,
     kColumnCount
 };
 
@@ -49,11 +50,11 @@ QString StateText(ShortageState state) {
     case ShortageState::Offered:
         return QStringLiteral("متاح");
     case ShortageState::ShortStock:
-        return QStringLiteral("لا يوجد رصيد كاف للكمية المطلوبة");
+        return QStringLiteral("الرصيد لا يكفي الكمية");
     case ShortageState::NoOffer:
-        return QStringLiteral("لا يوجد عرض في محافظتك");
+        return QStringLiteral("لا يوجد عرض");
     case ShortageState::TooGeneral:
-        return QStringLiteral("الاسم عام جدا، اكتب اسم الصنف كاملا");
+        return QStringLiteral("اسم عام، اكتبه كاملا");
     case ShortageState::BadQuantity:
         return QStringLiteral("كمية غير صالحة");
     }
@@ -103,7 +104,7 @@ ShortageListWindow::ShortageListWindow(QWidget* parent, const QString& folder)
     setWindowTitle(QStringLiteral("قائمة النواقص"));
     if (parent)
         setWindowIcon(parent->windowIcon());
-    resize(1100, 680);
+    resize(1200, 680);
     buildControls();
     listBox_->setFocus();
 }
@@ -129,14 +130,14 @@ void ShortageListWindow::buildControls() {
 
     grid_ = NamedControl<QTableWidget>(QStringLiteral("XXXShortage"), 0, kColumnCount, this);
     grid_->setHorizontalHeaderLabels(
-        {QStringLiteral("الصنف المطلوب"), QStringLiteral("الكمية"), QStringLiteral("العرض"),
-         QStringLiteral("المخزن"), QStringLiteral("السعر"), QStringLiteral("الخصم"),
-         QStringLiteral("بعد الخصم"), QStringLiteral("التوفير"), QStringLiteral("الحالة")});
+        {QStringLiteral("الصنف المطلوب"), QStringLiteral("الكمية"), QStringLiteral("الحالة"),
+         QStringLiteral("العرض"), QStringLiteral("المخزن"), QStringLiteral("السعر"),
+         QStringLiteral("الخصم"), QStringLiteral("بعد الخصم"), QStringLiteral("التوفير")});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setTabKeyNavigation(false);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->horizontalHeader()->setMinimumSectionSize(48);
     grid_->verticalHeader()->setDefaultSectionSize(24);
     grid_->installEventFilter(new TickKeys(grid_));
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -217,13 +218,13 @@ void ShortageListWindow::showMatches() {
         const QString cells[kColumnCount] = {
             match.line.name,
             match.line.quantity ? NumberText(*match.line.quantity) : QString(),
+            StateText(match.state),
             match.offer.drugname,
             match.offer.storename,
             match.offer.price,
             match.offer.diskout,
             offered ? Money(PriceAfterDiscount(match.offer)) : QString(),
-            offered ? Money(LineSaving(match)) : QString(),
-            StateText(match.state)};
+            offered ? Money(LineSaving(match)) : QString()};
         for (int col = 0; col < kColumnCount; ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

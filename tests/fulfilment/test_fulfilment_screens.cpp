@@ -71,9 +71,10 @@ private slots:
         CurrentAccount.blank();
     }
 
-    void opensWithEveryLineOfThisWarehouse_data() { AddBackendRows(); }
+    void opensWithEveryLineOfThisWarehouse_data() { AddBackendRows(EnforcedRow::With); }
     void opensWithEveryLineOfThisWarehouse() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         AddOrders(db);
         IncomingOrders form;
         const FlexGrid& lines = Grid(form, "XXX");
@@ -100,9 +101,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void preparingMovesThePharmacyToARedBatch_data() { AddBackendRows(); }
+    void preparingMovesThePharmacyToARedBatch_data() { AddBackendRows(EnforcedRow::With); }
     void preparingMovesThePharmacyToARedBatch() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         AddOrders(db);
         ScriptedDialogs dialogs;
         IncomingOrders form;
@@ -158,9 +160,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void executedMarkTwiceLeavesItAsItWas_data() { AddBackendRows(); }
+    void executedMarkTwiceLeavesItAsItWas_data() { AddBackendRows(EnforcedRow::With); }
     void executedMarkTwiceLeavesItAsItWas() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         AddOrders(db);
         IncomingOrders form;
         form.show();
@@ -185,9 +188,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void pharmacyColumnShowsTheAddress_data() { AddBackendRows(); }
+    void pharmacyColumnShowsTheAddress_data() { AddBackendRows(EnforcedRow::With); }
     void pharmacyColumnShowsTheAddress() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         AddOrders(db);
         ScriptedDialogs dialogs;
         IncomingOrders form;
@@ -200,9 +204,10 @@ private slots:
                               QStringLiteral("العنوان\n\nالمحمول\n\n")}));
     }
 
-    void showAllAndLastWeek_data() { AddBackendRows(); }
+    void showAllAndLastWeek_data() { AddBackendRows(EnforcedRow::With); }
     void showAllAndLastWeek() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         AddOrders(db);
         AddLine(db, {kSecondPharmacy, QStringLiteral("الشفاء"), kWarehouse, QStringLiteral("قديم"),
                      1, 1, 0, QStringLiteral("0"), QStringLiteral("240308")});
@@ -232,9 +237,10 @@ private slots:
         QCOMPARE(pharmacies.height(), splitHeight);
     }
 
-    void exportsTheLinesToTheDesktop_data() { AddBackendRows(); }
+    void exportsTheLinesToTheDesktop_data() { AddBackendRows(EnforcedRow::With); }
     void exportsTheLinesToTheDesktop() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         AddOrders(db);
         ScriptedDialogs dialogs;
         const QString path = DesktopFolder() + QStringLiteral("AO-24031510.xlsx");
@@ -254,9 +260,10 @@ private slots:
         QDir(path).removeRecursively();
     }
 
-    void allOrdersListsEveryLine_data() { AddBackendRows(); }
+    void allOrdersListsEveryLine_data() { AddBackendRows(EnforcedRow::With); }
     void allOrdersListsEveryLine() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAsOperator(TestOperator());
         {
             AllOrdersList empty;
             const FlexGrid& grid = Grid(empty, "XXX");

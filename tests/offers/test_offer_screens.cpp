@@ -108,9 +108,10 @@ private slots:
 
     // A file longer than the 5000 lines that can be uploaded: the result line says that
     // the rest was left out, at once and after every block.
-    void linesBeyondTheLastBlockAreReportedLeftOut_data() { AddBackendRows(); }
+    void linesBeyondTheLastBlockAreReportedLeftOut_data() { AddBackendRows(EnforcedRow::With); }
     void linesBeyondTheLastBlockAreReportedLeftOut() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(5001));
         PriceListUploadDialog window(nullptr, dir.path());
@@ -128,9 +129,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void uploadSendsEachBlockOnce_data() { AddBackendRows(); }
+    void uploadSendsEachBlockOnce_data() { AddBackendRows(EnforcedRow::With); }
     void uploadSendsEachBlockOnce() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         QTemporaryDir dir;
         QByteArray file = PriceList(150);
         file += "XYZ-Drug 10mg;12;5;100\r\n";
@@ -155,9 +157,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void emptyFileEnablesTheFirstBlockOnly_data() { AddBackendRows(); }
+    void emptyFileEnablesTheFirstBlockOnly_data() { AddBackendRows(EnforcedRow::With); }
     void emptyFileEnablesTheFirstBlockOnly() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("450.csv")), QByteArray());
         PriceListUploadDialog window(nullptr, dir.path());
@@ -168,6 +171,7 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // The table re-created with a check is the database owner's, not the marketplace's.
     void workingNoticeShowsWhileBlockIsSent_data() { AddBackendRows(); }
     void workingNoticeShowsWhileBlockIsSent() {
         RUKNA_TEST_DATABASE(db);
@@ -358,7 +362,7 @@ private slots:
     void singlePrecisionValuesKeepTheirDigits_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("text");
-        for (const QString& backend : TestBackends()) {
+        for (const QString& backend : TestBackends(EnforcedRow::With)) {
             for (const char* text : {"12.3", "4.6", "0.1", "99.99", "1234.56", "1000000"})
                 QTest::addRow("%s: %s", qPrintable(backend), text)
                     << backend << QString::fromLatin1(text);
@@ -366,6 +370,7 @@ private slots:
     }
     void singlePrecisionValuesKeepTheirDigits() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         QFETCH(QString, text);
         ScriptedDialogs dialogs;
         const auto storedPrice = [] {
@@ -415,9 +420,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void myOffersListAndPanel_data() { AddBackendRows(); }
+    void myOffersListAndPanel_data() { AddBackendRows(EnforcedRow::With); }
     void myOffersListAndPanel() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         {
             MyOffers empty;
             QCOMPARE(Grid(empty).Rows(), 20);
@@ -452,9 +458,10 @@ private slots:
         QVERIFY(panel->isHidden());
     }
 
-    void myOffersDelete_data() { AddBackendRows(); }
+    void myOffersDelete_data() { AddBackendRows(EnforcedRow::With); }
     void myOffersDelete() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
         InsertOffer(db, kOtherStore, QStringLiteral("بانادول اكسترا"), 14, 2);
         MyOffers window;
@@ -476,9 +483,10 @@ private slots:
         QVERIFY(window.isEnabled());
     }
 
-    void myOffersEditAndAdd_data() { AddBackendRows(); }
+    void myOffersEditAndAdd_data() { AddBackendRows(EnforcedRow::With); }
     void myOffersEditAndAdd() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         QVERIFY(LoadDrugCatalogue());
         ScriptedDialogs dialogs;
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 30.75, 9);
@@ -525,9 +533,10 @@ private slots:
         QCOMPARE(PickedDrugIndex, qint16(0));
     }
 
-    void myOffersUploadListsTheNewOffers_data() { AddBackendRows(); }
+    void myOffersUploadListsTheNewOffers_data() { AddBackendRows(EnforcedRow::With); }
     void myOffersUploadListsTheNewOffers() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         ScriptedDialogs dialogs;
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("450.csv")), PriceList(3));
@@ -543,9 +552,10 @@ private slots:
 
     // ---- stock status
 
-    void stockStatusSortsAndSetsQuantity_data() { AddBackendRows(); }
+    void stockStatusSortsAndSetsQuantity_data() { AddBackendRows(EnforcedRow::With); }
     void stockStatusSortsAndSetsQuantity() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         ScriptedDialogs dialogs;
         InsertOffer(db, kOwnStore, QStringLiteral("دواء الربع"), 10, 40);
         InsertOffer(db, kOwnStore, QStringLiteral("دواء الثلثين"), 10, 3);
@@ -597,9 +607,10 @@ private slots:
 
     // Beside the list, the warehouse's days (today at the left end, days without
     // orders at 0, each day labelled once) and its most-ordered drugs (the most at the top).
-    void stockStatusChartsTheRecentOrders_data() { AddBackendRows(); }
+    void stockStatusChartsTheRecentOrders_data() { AddBackendRows(EnforcedRow::With); }
     void stockStatusChartsTheRecentOrders() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(OwnWarehouse());
         AddRecentOrders(db);
         StockStatusView window;
         const auto bars = [&window](const char* name) {

@@ -13,17 +13,17 @@ private slots:
     }
     void cleanup() { SetClock({}); }
 
-    void publishReplacesOnlyOwnOffer_data() { AddBackendRows(); }
+    void publishReplacesOnlyOwnOffer_data() { AddBackendRows(EnforcedRow::With); }
     void publishReplacesOnlyOwnOffer() {
         RUKNA_TEST_DATABASE(db);
         InsertOffer(db, kOwnStore, QStringLiteral("اموكسيل 500 كبسول"), 20, 3);
         InsertOffer(db, kOtherStore, QStringLiteral("اموكسيل 500 كبسول"), 21, 4);
 
-        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(),
+        QCOMPARE(PublishOffer(db.as(OwnWarehouse()), OwnWarehouse(),
                               QStringLiteral("  اموكسيل 500 كبسول "), 30.75, 12.5, 100),
                  PublishOutcome::Published);
-        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("اموكسيل 500 كبسول"),
-                              31, 10, 40),
+        QCOMPARE(PublishOffer(db.as(OwnWarehouse()), OwnWarehouse(),
+                              QStringLiteral("اموكسيل 500 كبسول"), 31, 10, 40),
                  PublishOutcome::Published);
 
         // One row of ours with the second values, today's date and the default minimum.
@@ -40,36 +40,38 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void publishKeepsQuotesAndNumbers_data() { AddBackendRows(); }
+    void publishKeepsQuotesAndNumbers_data() { AddBackendRows(EnforcedRow::With); }
     void publishKeepsQuotesAndNumbers() {
         RUKNA_TEST_DATABASE(db);
-        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("O'Brien's syrup"),
-                              30.75, 12.5, 1),
+        QCOMPARE(PublishOffer(db.as(OwnWarehouse()), OwnWarehouse(),
+                              QStringLiteral("O'Brien's syrup"), 30.75, 12.5, 1),
                  PublishOutcome::Published);
         QCOMPARE(Rows(QStringLiteral("SELECT drugname, price, diskout FROM duzozedoopera")),
                  QStringList{QStringLiteral("O'Brien's syrup|30.75|12.5")});
     }
 
-    void publishRefusesNameLongerThanColumn_data() { AddBackendRows(); }
+    void publishRefusesNameLongerThanColumn_data() { AddBackendRows(EnforcedRow::With); }
     void publishRefusesNameLongerThanColumn() {
         RUKNA_TEST_DATABASE(db);
         const QString longName = QStringLiteral("سيبروفلوكساسين الاوروبية 500مجم اقراص");
-        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), longName, 30, 10, 5),
+        QCOMPARE(PublishOffer(db.as(OwnWarehouse()), OwnWarehouse(), longName, 30, 10, 5),
                  PublishOutcome::NameTooLong);
-        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), longName.left(30), 30, 10, 5),
+        QCOMPARE(PublishOffer(db.as(OwnWarehouse()), OwnWarehouse(), longName.left(30), 30, 10, 5),
                  PublishOutcome::Published);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
                  QStringLiteral("1"));
         QVERIFY(db.errors.isEmpty());
     }
 
+    // The table re-created with a check is the database owner's, not the marketplace's:
+    // the server-enforced row leaves it out.
     void failedPublishLeavesOldOffer_data() { AddBackendRows(); }
     void failedPublishLeavesOldOffer() {
         RUKNA_TEST_DATABASE(db);
         RefusePricesFrom(db, 1000);
         InsertOffer(db, kOwnStore, QStringLiteral("فولتارين 50 اقراص"), 12, 3);
-        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("فولتارين 50 اقراص"),
-                              5000, 10, 5),
+        QCOMPARE(PublishOffer(db.as(OwnWarehouse()), OwnWarehouse(),
+                              QStringLiteral("فولتارين 50 اقراص"), 5000, 10, 5),
                  PublishOutcome::Failed);
         QCOMPARE(db.errors.size(), 1);
         QCOMPARE(Rows(QStringLiteral("SELECT price, quant FROM duzozedoopera WHERE storeid=?"),
@@ -77,16 +79,16 @@ private slots:
                  QStringList{QStringLiteral("12|3")});
     }
 
-    void listAndDeleteOwnOffers_data() { AddBackendRows(); }
+    void listAndDeleteOwnOffers_data() { AddBackendRows(EnforcedRow::With); }
     void listAndDeleteOwnOffers() {
         RUKNA_TEST_DATABASE(db);
-        QCOMPARE(PublishOffer(DbConnection(), OwnWarehouse(), QStringLiteral("بانادول اكسترا"),
-                              30.75, 12.5, 9),
+        QCOMPARE(PublishOffer(db.as(OwnWarehouse()), OwnWarehouse(),
+                              QStringLiteral("بانادول اكسترا"), 30.75, 12.5, 9),
                  PublishOutcome::Published);
         InsertOffer(db, kOwnStore, QStringLiteral("كونجستال اقراص"), 14, 2);
         InsertOffer(db, kOtherStore, QStringLiteral("بانادول اكسترا"), 29, 3);
 
-        const auto offers = ListOwnOffers(DbConnection(), OwnWarehouse());
+        const auto offers = ListOwnOffers(db.as(OwnWarehouse()), OwnWarehouse());
         QVERIFY(offers);
         QStringList listed;
         for (const OwnOffer& offer : *offers)
@@ -95,7 +97,8 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("1|7|5|14|كونجستال اقراص"),
                                       QStringLiteral("240315|1|12.5|30.75|بانادول اكسترا")}));
 
-        QVERIFY(DeleteOwnOffer(DbConnection(), OwnWarehouse(), QStringLiteral("بانادول اكسترا")));
+        QVERIFY(DeleteOwnOffer(db.as(OwnWarehouse()), OwnWarehouse(),
+                               QStringLiteral("بانادول اكسترا")));
         QCOMPARE(
             Rows(QStringLiteral("SELECT storeid, drugname FROM duzozedoopera ORDER BY storeid")),
             (QStringList{kOwnStore + QStringLiteral("|كونجستال اقراص"),
@@ -103,15 +106,15 @@ private slots:
     }
 
     // A read that fails is told apart from one that finds nothing, and reported once.
-    void failedReadIsNoEmptyList_data() { AddBackendRows(); }
+    void failedReadIsNoEmptyList_data() { AddBackendRows(EnforcedRow::With); }
     void failedReadIsNoEmptyList() {
         RUKNA_TEST_DATABASE(db);
-        QVERIFY(ListOwnOffers(DbConnection(), OwnWarehouse()));
-        QVERIFY(ListStockStatus(DbConnection(), OwnWarehouse()));
+        QVERIFY(ListOwnOffers(db.as(OwnWarehouse()), OwnWarehouse()));
+        QVERIFY(ListStockStatus(db.as(OwnWarehouse()), OwnWarehouse()));
         db.exec(QStringLiteral("DROP TABLE duzozedoopera"));
-        QVERIFY(!ListOwnOffers(DbConnection(), OwnWarehouse()));
+        QVERIFY(!ListOwnOffers(db.as(OwnWarehouse()), OwnWarehouse()));
         QCOMPARE(db.errors.size(), 1);
-        QVERIFY(!ListStockStatus(DbConnection(), OwnWarehouse()));
+        QVERIFY(!ListStockStatus(db.as(OwnWarehouse()), OwnWarehouse()));
         QCOMPARE(db.errors.size(), 2);
     }
 
@@ -133,7 +136,7 @@ private slots:
         QCOMPARE(StockRatioText(offered, reserved), ratio);
     }
 
-    void stockStatusListsReservedTotals_data() { AddBackendRows(); }
+    void stockStatusListsReservedTotals_data() { AddBackendRows(EnforcedRow::With); }
     void stockStatusListsReservedTotals() {
         RUKNA_TEST_DATABASE(db);
         InsertOffer(db, kOwnStore, QStringLiteral("دواء الربع"), 10, 40);
@@ -152,7 +155,7 @@ private slots:
         db.exec(order, {kOwnStore, QStringLiteral("دواء الثلثين"), 2, QStringLiteral("0")});
         db.exec(order, {kOtherStore, QStringLiteral("دواء الربع"), 50, QStringLiteral("0")});
 
-        const auto rows = ListStockStatus(DbConnection(), OwnWarehouse());
+        const auto rows = ListStockStatus(db.as(OwnWarehouse()), OwnWarehouse());
         QVERIFY(rows);
         QStringList listed;
         for (const StockRow& row : *rows)
@@ -207,14 +210,14 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void newQuantityReachesOnlyOwnOffer_data() { AddBackendRows(); }
+    void newQuantityReachesOnlyOwnOffer_data() { AddBackendRows(EnforcedRow::With); }
     void newQuantityReachesOnlyOwnOffer() {
         RUKNA_TEST_DATABASE(db);
         // Both warehouses carry the same name: only the account number tells them apart.
         InsertOffer(db, kOwnStore, QStringLiteral("دواء مشترك"), 10, 40);
         InsertOffer(db, kOtherStore, QStringLiteral("دواء مشترك"), 10, 8);
-        QVERIFY(
-            SetOfferQuantity(DbConnection(), OwnWarehouse(), QStringLiteral("دواء مشترك"), 12.5));
+        QVERIFY(SetOfferQuantity(db.as(OwnWarehouse()), OwnWarehouse(),
+                                 QStringLiteral("دواء مشترك"), 12.5));
         QCOMPARE(
             Rows(QStringLiteral("SELECT storeid, quant FROM duzozedoopera ORDER BY storeid")),
             (QStringList{kOwnStore + QStringLiteral("|12.5"), kOtherStore + QStringLiteral("|8")}));

@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(FilledBlockCount(lineSlots), blocks);
     }
 
-    void uploadBlockReplacesOwnOffers_data() { AddBackendRows(); }
+    void uploadBlockReplacesOwnOffers_data() { AddBackendRows(EnforcedRow::With); }
     void uploadBlockReplacesOwnOffers() {
         RUKNA_TEST_DATABASE(db);
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 20, 3);
@@ -260,7 +260,8 @@ private slots:
             QStringLiteral("ثلاثة حقول فقط;1;1"),
             QStringLiteral("خصم اكبر من المدى;20;1000;5"),
         };
-        const BlockReport report = UploadPriceListBlock(DbConnection(), OwnWarehouse(), block);
+        const BlockReport report =
+            UploadPriceListBlock(db.as(OwnWarehouse()), OwnWarehouse(), block);
         QVERIFY(!report.failed);
         QCOMPARE(report.written, 2);
         QCOMPARE(report.skippedTotal(), 5);
@@ -290,13 +291,14 @@ private slots:
                            "الى اقل من 100 1، مكرر في سطر لاحق 1)"));
     }
 
+    // The table re-created with a check is the database owner's, not the marketplace's.
     void refusedBlockWritesNothing_data() { AddBackendRows(); }
     void refusedBlockWritesNothing() {
         RUKNA_TEST_DATABASE(db);
         RefusePricesFrom(db, 1000);
         InsertOffer(db, kOwnStore, QStringLiteral("بانادول اكسترا"), 20, 3);
         const BlockReport report = UploadPriceListBlock(
-            DbConnection(), OwnWarehouse(),
+            db.as(OwnWarehouse()), OwnWarehouse(),
             {QStringLiteral("بانادول اكسترا;30;10;5"), QStringLiteral("كونجستال اقراص;5000;10;5")});
         QVERIFY(report.failed);
         QCOMPARE(report.written, 0);
@@ -306,11 +308,11 @@ private slots:
         QVERIFY(BlockReportText(1, report).contains(QStringLiteral("لم يتم رفع اي صنف")));
     }
 
-    void blockWithoutOffersSendsNothing_data() { AddBackendRows(); }
+    void blockWithoutOffersSendsNothing_data() { AddBackendRows(EnforcedRow::With); }
     void blockWithoutOffersSendsNothing() {
         RUKNA_TEST_DATABASE(db);
         const BlockReport report =
-            UploadPriceListBlock(DbConnection(), OwnWarehouse(), QStringList(100));
+            UploadPriceListBlock(db.as(OwnWarehouse()), OwnWarehouse(), QStringList(100));
         QVERIFY(!report.failed);
         QCOMPARE(report.written, 0);
         QCOMPARE(report.skippedTotal(), 0);

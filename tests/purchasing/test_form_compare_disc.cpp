@@ -2,6 +2,7 @@
 #include "purchasing/form_compare_disc.h"
 #include "purchasing/marketplace_rows.h"
 #include "purchasing/screen_helpers.h"
+#include "session/current_account.h"
 #include "support/keyboard.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_spellings.h"
@@ -76,9 +77,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void enterListsTheGovernoratesOffersByDiscount_data() { AddBackendRows(); }
+    void enterListsTheGovernoratesOffersByDiscount_data() { AddBackendRows(EnforcedRow::With); }
     void enterListsTheGovernoratesOffersByDiscount() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         ScriptedDialogs dialogs;
         InsertOffer(db,
                     OfferRow{kDrug, 30, 10, QStringLiteral("2001"), QStringLiteral("مخزن الامل")});
@@ -114,9 +116,10 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
-    void typedSpellingsFindEveryStoredSpelling_data() { AddBackendRows(); }
+    void typedSpellingsFindEveryStoredSpelling_data() { AddBackendRows(EnforcedRow::With); }
     void typedSpellingsFindEveryStoredSpelling() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         ScriptedDialogs dialogs;
         for (const QString& name : SpellingNames())
             InsertOffer(db, OfferRow{name});
@@ -148,7 +151,7 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("message");
         const QTime noon(12, 0);
-        for (const QString& b : TestBackends()) {
+        for (const QString& b : TestBackends(EnforcedRow::With)) {
             const QByteArray p = b.toLatin1() + ": ";
             QTest::newRow(p + "22:59:59") << b << QTime(22, 59, 59) << 100.0 << "5"
                                           << "5"
@@ -181,6 +184,7 @@ private slots:
     }
     void orderingChecksTimeQuantityAndStock() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         QFETCH(QTime, time);
         QFETCH(double, stock);
         QFETCH(QString, typed);
@@ -222,9 +226,10 @@ private slots:
     // The warehouse republishes the drug from its own desk while the pharmacy has the
     // search open: the order on the old row writes nothing, says why, and the row shows
     // the current terms, on which the next order goes through.
-    void orderAfterARepublishShowsTheCurrentTerms_data() { AddBackendRows(); }
+    void orderAfterARepublishShowsTheCurrentTerms_data() { AddBackendRows(EnforcedRow::With); }
     void orderAfterARepublishShowsTheCurrentTerms() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         ScriptedDialogs dialogs;
         InsertOffer(db, OfferRow{kDrug, 25, 35, QStringLiteral("2001"),
                                  QStringLiteral("مخزن الامل"), QStringLiteral("القاهرة"), 100});
@@ -313,9 +318,10 @@ private slots:
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy")), QStringLiteral("0"));
     }
 
-    void basketDeliveriesAndDeletions_data() { AddBackendRows(); }
+    void basketDeliveriesAndDeletions_data() { AddBackendRows(EnforcedRow::With); }
     void basketDeliveriesAndDeletions() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         ScriptedDialogs dialogs;
         InsertOrder(db, OrderRow{kDrug, 3, QStringLiteral("1001"), QStringLiteral("2001"),
                                  QStringLiteral("مخزن الامل"), QStringLiteral("صيدلية النور"),

@@ -1,6 +1,7 @@
 #include "purchasing/form_my_buy.h"
 #include "purchasing/marketplace_rows.h"
 #include "purchasing/screen_helpers.h"
+#include "session/current_account.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 #include "util/clock.h"
@@ -27,9 +28,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void listsByWarehouseAndTogglesOwnArrivalMarks_data() { AddBackendRows(); }
+    void listsByWarehouseAndTogglesOwnArrivalMarks_data() { AddBackendRows(EnforcedRow::With); }
     void listsByWarehouseAndTogglesOwnArrivalMarks() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         ScriptedDialogs dialogs;
         const QString drug = QStringLiteral("كونكور 5");
         OrderRow delivered{drug, 4};

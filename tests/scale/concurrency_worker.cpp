@@ -332,8 +332,11 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("port"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("database name"),
                                       QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("the desk's login (password in PGPASSWORD)"),
+                                  QStringLiteral("role"), QStringLiteral("postgres"));
     parser.addOptions(
-        {role, account, name, count, seed, stock, pause, failurePause, port, database});
+        {role, account, name, count, seed, stock, pause, failurePause, port, database, user});
     parser.process(app);
 
     Options options;
@@ -352,9 +355,12 @@ int main(int argc, char* argv[]) {
     // Thirty clients connect at once: a loaded machine may be slow to answer them all.
     options.settings.connectTimeoutSeconds = 60;
 
-    // The program's connection reports through the message boxes, which the script records.
+    // The program's connection, as the desk's login, reports through the message boxes,
+    // which the script records; the checker watches the server as the superuser.
     ScriptedDialogs dialogs;
-    InstallGateway(std::make_unique<Gateway>(options.settings));
+    ConnectionSettings desk = options.settings;
+    desk.user = parser.value(user);
+    InstallGateway(std::make_unique<Gateway>(desk));
     Gateway checker(options.settings, QStringLiteral("checker"));
     checker.setErrorSink([](const QString&) {});
 

@@ -47,14 +47,21 @@ ActingMember Member(int i) {
 class TestConcurrency : public QObject {
     Q_OBJECT
 private slots:
+    // With a shared login, and server-enforced with each desk logged in as its member.
+    void busyMarketplaceKeepsItsRules_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+        QTest::newRow("enforced-postgres") << QStringLiteral("enforced-postgres");
+    }
     void busyMarketplaceKeepsItsRules() {
-        TestDatabase db(QStringLiteral("postgres"));
-        if (db.unavailable()) {
-            if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))
-                QFAIL(qPrintable(*db.unavailable()));
-            QSKIP(qPrintable(*db.unavailable()));
-        }
+        RUKNA_TEST_DATABASE(db);
         QVERIFY(SeedMarketplace(DbConnection(), kStock));
+        const auto login = [&db](const QString& number, const QString& name,
+                                 qint16 type) -> std::optional<ConnectionSettings> {
+            if (!db.serverEnforced())
+                return std::nullopt;
+            return db.loginOf(ActingMember{number, name, kGovernorate, kDistrict, type});
+        };
 
         QElapsedTimer timer;
         timer.start();
@@ -62,7 +69,8 @@ private slots:
         for (int i = 0; i < kPharmacies; ++i) {
             runs.start(QStringLiteral("pharmacy"), PharmacyNumber(i), PharmacyName(i),
                        {QStringLiteral("--count"), QString::number(kOrdersEach),
-                        QStringLiteral("--seed"), QString::number(i)});
+                        QStringLiteral("--seed"), QString::number(i)},
+                       login(PharmacyNumber(i), PharmacyName(i), 1));
         }
         for (const QString& warehouse : Warehouses()) {
             const QString name = Offers()[Warehouses().indexOf(warehouse) * 3].warehouseName;
@@ -70,13 +78,15 @@ private slots:
                 runs.start(QStringLiteral("warehouse"), warehouse, name,
                            {QStringLiteral("--count"), QString::number(kOrdersEach),
                             QStringLiteral("--seed"), QString::number(desk),
-                            QStringLiteral("--stock"), QString::number(kStock)});
+                            QStringLiteral("--stock"), QString::number(kStock)},
+                           login(warehouse, name, 2));
             }
         }
         for (int i = 0; i < kMembers; ++i) {
             runs.start(QStringLiteral("member"), MemberNumber(i), MemberName(i),
                        {QStringLiteral("--count"), QString::number(kReservationsEach),
-                        QStringLiteral("--seed"), QString::number(i)});
+                        QStringLiteral("--seed"), QString::number(i)},
+                       login(MemberNumber(i), MemberName(i), 1));
         }
         // A deadline for a hung worker only, far beyond any run on a loaded machine.
         const std::vector<WorkerResult> results = runs.finish(270000);

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace scale {
@@ -83,18 +84,24 @@ class WorkerRuns {
 public:
     explicit WorkerRuns(const ConnectionSettings& settings) : settings_(settings) {}
 
+    // A login given is the desk's own (a member's role on a server-enforced marketplace);
+    // its password goes in the environment, never on the command line.
     void start(const QString& role, const QString& account, const QString& name,
-               const QStringList& extra) {
+               const QStringList& extra, const std::optional<ConnectionSettings>& login = {}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QStringList arguments{QStringLiteral("--role"),     role,
+                              QStringLiteral("--account"),  account,
+                              QStringLiteral("--name"),     name,
+                              QStringLiteral("--port"),     QString::number(settings_.port),
+                              QStringLiteral("--database"), settings_.database};
+        if (login) {
+            arguments << QStringLiteral("--user") << login->user;
+            environment.insert(QStringLiteral("PGPASSWORD"), login->password);
+        }
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(RUKNA_CONCURRENCY_WORKER),
-                       QStringList{QStringLiteral("--role"), role, QStringLiteral("--account"),
-                                   account, QStringLiteral("--name"), name,
-                                   QStringLiteral("--port"), QString::number(settings_.port),
-                                   QStringLiteral("--database"), settings_.database} +
-                           extra);
+        process->start(QStringLiteral(RUKNA_CONCURRENCY_WORKER), arguments + extra);
         processes_.push_back(std::move(process));
     }
 

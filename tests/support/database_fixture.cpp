@@ -16,6 +16,7 @@
 namespace {
 
 const QString kEnforcedBackend = QStringLiteral("enforced-postgres");
+const QString kEnforcedPooledBackend = QStringLiteral("enforced-pgbouncer");
 
 // The superuser's connection to the server's maintenance database: it creates the test
 // databases and the members' roles.
@@ -126,7 +127,7 @@ QStringList TestBackends(EnforcedRow enforced) {
     QStringList backends{QStringLiteral("sqlite"), QStringLiteral("postgres"),
                          QStringLiteral("odbc-postgres")};
     if (enforced == EnforcedRow::With)
-        backends.append(kEnforcedBackend);
+        backends << kEnforcedBackend << kEnforcedPooledBackend;
     return backends;
 }
 
@@ -138,7 +139,16 @@ void AddBackendRows(EnforcedRow enforced) {
 
 TestDatabase::TestDatabase(const QString& backend) {
     static int counter = 0;
-    const bool enforced = backend == kEnforcedBackend;
+    const bool pooled = backend == kEnforcedPooledBackend;
+    const bool enforced = backend == kEnforcedBackend || pooled;
+    if (pooled) {
+        const auto pgbouncer = TestServerPort("RUKNA_TEST_PGBOUNCER_PORT");
+        if (!pgbouncer) {
+            unavailable_ = QStringLiteral("no PgBouncer: RUKNA_TEST_PGBOUNCER_PORT is not set");
+            return;
+        }
+        pgbouncerPort_ = *pgbouncer;
+    }
     if (backend == QLatin1String("sqlite")) {
         settings_.backend = Backend::Sqlite;
         settings_.sqlitePath =
@@ -229,8 +239,11 @@ QString TestDatabase::value(const QString& sql, const QVariantList& values) {
 }
 
 ConnectionSettings TestDatabase::memberSettings(const QString& number) const {
-    return TestServerSettings(settings_.port, settings_.database, MemberRole(number),
-                              TestPassword(number));
+    ConnectionSettings member =
+        TestServerSettings(pgbouncerPort_ > 0 ? pgbouncerPort_ : settings_.port, settings_.database,
+                           MemberRole(number), TestPassword(number));
+    member.transactionPooling = pgbouncerPort_ > 0;
+    return member;
 }
 
 Gateway& TestDatabase::memberGateway(const ActingMember& member, bool isOperator) {

@@ -16,7 +16,9 @@ class Gateway;
 // postgres and odbc-postgres (psqlODBC) when RUKNA_TEST_PG_PORT names a server on
 // 127.0.0.1 that the user postgres may use without a password; with the enforced row,
 // enforced-postgres too: a server-enforced marketplace on that server, where each
-// member logs in as its own role and the server checks every right.
+// member logs in as its own role and the server checks every right; and
+// enforced-pgbouncer: the same with each member logging in through the PgBouncer in
+// transaction mode that RUKNA_TEST_PGBOUNCER_PORT names.
 enum class EnforcedRow { Without, With };
 void AddBackendRows(EnforcedRow enforced = EnforcedRow::Without);
 QStringList TestBackends(EnforcedRow enforced = EnforcedRow::Without);
@@ -68,6 +70,7 @@ private:
 
     ConnectionSettings settings_;
     std::optional<QString> unavailable_;
+    int pgbouncerPort_ = 0; // members log in through this PgBouncer
     std::unique_ptr<Gateway> superuser_;
     std::map<QString, std::unique_ptr<Gateway>> members_;
 };

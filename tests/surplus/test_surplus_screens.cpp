@@ -89,9 +89,10 @@ private slots:
         Settings().operators.boardCode = kCode;
     }
 
-    void emptyBoardShowsHeaderAnd24Rows_data() { AddBackendRows(); }
+    void emptyBoardShowsHeaderAnd24Rows_data() { AddBackendRows(EnforcedRow::With); }
     void emptyBoardShowsHeaderAnd24Rows() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         AddPosting(db, u"5"_s, u"x"_s, u"Elsewhere"_s, {}, u"الجيزة"_s);
         SurplusBoard board;
         FlexGrid& grid = Grid(board);
@@ -109,9 +110,12 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void fullBoardListsTheLastReadFirstAndGreensReservations_data() { AddBackendRows(); }
+    void fullBoardListsTheLastReadFirstAndGreensReservations_data() {
+        AddBackendRows(EnforcedRow::With);
+    }
     void fullBoardListsTheLastReadFirstAndGreensReservations() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         for (int i = 0; i < 30; ++i) {
             AddPosting(db, QString::number(100 + i), u"store %1"_s.arg(i, 2, 10, QLatin1Char('0')),
                        u"drug %1"_s.arg(i), i % 7 == 0 ? u"\r\nAli  -  2"_s : QString(), kCairo,
@@ -134,9 +138,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void reservingFromTheBoard_data() { AddBackendRows(); }
+    void reservingFromTheBoard_data() { AddBackendRows(EnforcedRow::With); }
     void reservingFromTheBoard() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         const QString seller = u"1022"_s;
         const QString drug = u"Panadol extra"_s;
         AddPosting(db, seller, u"صيدلية النور الجديدة"_s, drug,
@@ -191,9 +196,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void deletingFromTheBoard_data() { AddBackendRows(); }
+    void deletingFromTheBoard_data() { AddBackendRows(EnforcedRow::With); }
     void deletingFromTheBoard() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         const QString drug = u"Augmentin 1g"_s;
         AddPosting(db, u"1001"_s, u"صيدلية النور"_s, drug);
         AddPosting(db, u"1001"_s, u"صيدلية النور"_s, drug);
@@ -236,18 +242,32 @@ private slots:
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"2"_s);
 
         Settings().operators.boardCode = kCode;
+        qsizetype codeBoxes = 5;
+        if (db.serverEnforced()) {
+            // There the code grants nothing: the server refuses a pharmacy's delete, and
+            // takes the operator's.
+            dialogs.answerInput(kCode);
+            ClickNamed(board, u"Command3"_s);
+            QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"2"_s);
+            QCOMPARE(db.errors.size(), 1);
+            db.errors.clear();
+            db.logInAsOperator(TestOperator());
+            ClickRow(board, RowOf(board, u"Other drug"_s, u"1022"_s));
+            ++codeBoxes;
+        }
         dialogs.answerInput(kCode);
         ClickNamed(board, u"Command3"_s);
         QCOMPARE(db.value(u"SELECT COUNT(*) FROM duzozedorawakid"_s), u"0"_s);
         QVERIFY(Panel(board).isHidden());
         QCOMPARE(Grid(board).TextMatrix(1, 0), QString());
-        QCOMPARE(dialogs.modals, QStringList(5, u"FFFIB"_s));
+        QCOMPARE(dialogs.modals, QStringList(codeBoxes, u"FFFIB"_s));
         QVERIFY(db.errors.isEmpty());
     }
 
-    void postingWindow_data() { AddBackendRows(); }
+    void postingWindow_data() { AddBackendRows(EnforcedRow::With); }
     void postingWindow() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         SetClock([] { return QDateTime(QDate(2025, 11, 2), QTime(10, 0)); });
         ScriptedDialogs dialogs;
         SurplusPostingDialog window;
@@ -298,9 +318,10 @@ private slots:
 
     // Passed and near months stand out in colour and in words; the order control,
     // worked from the keyboard, re-sorts the board and lets go of the selected row.
-    void expiryAtAGlance_data() { AddBackendRows(); }
+    void expiryAtAGlance_data() { AddBackendRows(EnforcedRow::With); }
     void expiryAtAGlance() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         SetClock([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 0)); });
         const auto realClock = qScopeGuard([] { SetClock({}); });
         const QStringList postings[] = {
@@ -353,9 +374,10 @@ private slots:
     }
 
     // The board's post button opens the window and shows the new posting on its return.
-    void postingFromTheBoard_data() { AddBackendRows(); }
+    void postingFromTheBoard_data() { AddBackendRows(EnforcedRow::With); }
     void postingFromTheBoard() {
         RUKNA_TEST_DATABASE(db);
+        db.logInAs(ActingAccount());
         SetClock([] { return QDateTime(QDate(2027, 1, 1), QTime(9, 0)); });
         const auto realClock = qScopeGuard([] { SetClock({}); });
         ScriptedDialogs dialogs;
