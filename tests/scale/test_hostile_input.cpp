@@ -130,11 +130,14 @@ private slots:
     }
 
     // The member's own profile: name and address are stored as the boxes hold them.
-    void profileStoresTheBoxesAsTyped_data() { AddBackendRows(); }
+    void profileStoresTheBoxesAsTyped_data() { AddBackendRows(EnforcedRow::With); }
     void profileStoresTheBoxesAsTyped() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
         FillMarketplace(db);
+        ActingMember member;
+        member.number = kMember;
+        db.logInAs(member);
         for (const auto& [caseName, text] : Texts()) {
             // A stored name locks its box: every case starts from an empty profile.
             db.exec(QStringLiteral("UPDATE duzozedomydata SET storename = '', storeadress = '', "
@@ -166,7 +169,9 @@ private slots:
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
     }
 
-    // The operator's answers for a member's name, address, type and password.
+    // The operator's answers for a member's name, address, type and password. The password
+    // is the desk's hash here; on a server-enforced marketplace it is the member's server
+    // login (TestMemberAdmin::operatorSetsAMembersLogin).
     void administrationAnswersChangeOnlyTheSelectedMember_data() { AddBackendRows(); }
     void administrationAnswersChangeOnlyTheSelectedMember() {
         RUKNA_TEST_DATABASE(db);
