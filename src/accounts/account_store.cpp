@@ -1,6 +1,7 @@
 #include "accounts/account_store.h"
 
 #include "accounts/password_hash.h"
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "util/number_text.h"
@@ -103,9 +104,14 @@ LoginCheck SetFirstPassword(Gateway& gateway, const QString& key, const QString&
 }
 
 StoreResult<std::optional<AccountRecord>> ReadAccount(Gateway& gateway, const QString& key) {
+    const auto enforced = OpenedServerEnforced(gateway);
+    if (!enforced)
+        return std::nullopt;
+    // Where the server checks each member's login, no desk reads a password column.
     auto query = gateway.select(
-        QStringLiteral("SELECT storename, password, storeadress, storeid, storetype, mohafaza, "
-                       "markaz, auth, activeupto FROM duzozedomydata WHERE storeid = ?"),
+        QStringLiteral("SELECT storename, %1, storeadress, storeid, storetype, mohafaza, "
+                       "markaz, auth, activeupto FROM duzozedomydata WHERE storeid = ?")
+            .arg(*enforced ? QStringLiteral("''") : QStringLiteral("password")),
         {key});
     if (!query)
         return std::nullopt;

@@ -46,7 +46,8 @@ qreal StepFor(qreal top) {
 
 // The counts from 0 to a round number above the highest bar, with room for its label.
 void SetCountRange(QValueAxis& axis, qreal highest) {
-    const qreal top = std::max<qreal>(highest * 1.2, 4);
+    // A quantity that is no number (a hand-made NaN row) leaves the default range.
+    const qreal top = std::isfinite(highest) ? std::max<qreal>(highest * 1.2, 4) : 4;
     const qreal step = StepFor(top);
     const qreal rounded = std::ceil(top / step) * step;
     axis.setRange(0, rounded);

@@ -10,7 +10,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -127,25 +129,90 @@ std::optional<QStringList> FittingNames(const ShortageLine& line, const OfferedN
     return fitting;
 }
 
-// One line's best offer with the stock for its quantity, as one member of a UNION ALL:
-// its values are the governorate, the names and the quantity.
-QString BestOfferSql(const Gateway& gateway, std::size_t line, qsizetype names) {
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), names);
-    return QStringLiteral(
-               "SELECT * FROM (SELECT %1%2 AS line, c.dates, c.storeid, c.price, c.storename, "
-               "c.diskout, c.drugname, c.quant, c.www FROM (SELECT o.dates, o.storeid, o.price, "
-               "o.storename, o.diskout, o.drugname, o.quant, %3 AS www FROM duzozedoopera o "
-               "WHERE o.mohafaza = ? AND o.drugname IN (%4)) c WHERE c.quant >= COALESCE(c.www, "
-               "0) + ? ORDER BY c.diskout DESC, c.price, c.storeid%5) s%2")
-        .arg(gateway.dialect().topPrefix(1), QString::number(line), ReservedQuantitySql(gateway),
-             marks.join(QStringLiteral(", ")), gateway.dialect().limitSuffix(1));
-}
-
 // SQL Server takes at most 2100 values in a statement, SQLite at most 500 members in
 // a UNION.
-constexpr qsizetype kValuesPerStatement = 1500;
-constexpr int kLinesPerStatement = 100;
+constexpr qsizetype kNamesPerStatement = 1000;
+constexpr std::size_t kOffersPerStatement = 100;
+
+// An offer that may serve a line, with the figures its choice compares.
+struct Candidate {
+    FoundOffer offer;
+    double stock = 0;
+    double discount = 0;
+    double price = 0;
+};
+
+bool BetterCandidate(const Candidate& a, const Candidate& b) {
+    if (a.discount != b.discount)
+        return a.discount > b.discount;
+    if (a.price != b.price)
+        return a.price < b.price;
+    return a.offer.storeid < b.offer.storeid;
+}
+
+// The offers of the governorate that carry these names.
+StoreResult<std::vector<Candidate>> ReadOffers(Gateway& gateway, const QString& governorate,
+                                               const QStringList& names) {
+    std::vector<Candidate> offers;
+    for (qsizetype from = 0; from < names.size(); from += kNamesPerStatement) {
+        const QStringList chunk = names.mid(from, kNamesPerStatement);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        QVariantList values{governorate};
+        for (const QString& name : chunk)
+            values.append(name);
+        auto query = gateway.select(
+            QStringLiteral("SELECT dates, storeid, price, storename, diskout, drugname, quant FROM "
+                           "duzozedoopera WHERE mohafaza = ? AND drugname IN (%1)")
+                .arg(marks.join(QStringLiteral(", "))),
+            values);
+        if (!query)
+            return std::nullopt;
+        while (query->next()) {
+            Candidate candidate;
+            candidate.offer = FoundOffer{FieldText(query->value(0)), FieldText(query->value(1)),
+                                         FieldText(query->value(2)), FieldText(query->value(3)),
+                                         FieldText(query->value(4)), FieldText(query->value(5)),
+                                         FieldText(query->value(6)), QString()};
+            candidate.stock = ReadNumber(candidate.offer.quant);
+            candidate.discount = ReadNumber(candidate.offer.diskout);
+            candidate.price = ReadNumber(candidate.offer.price);
+            offers.push_back(std::move(candidate));
+        }
+    }
+    return offers;
+}
+
+// What is already ordered from each of the offers (as the discount search counts it);
+// nothing for an offer that is gone.
+StoreResult<std::map<std::size_t, std::optional<double>>>
+ReservedQuantities(Gateway& gateway, const std::vector<Candidate>& offers,
+                   const std::vector<std::size_t>& asked) {
+    std::map<std::size_t, std::optional<double>> reserved;
+    for (const std::size_t offer : asked)
+        reserved.emplace(offer, std::nullopt);
+    std::vector<std::size_t> keys;
+    for (const auto& entry : reserved)
+        keys.push_back(entry.first);
+    for (std::size_t from = 0; from < keys.size(); from += kOffersPerStatement) {
+        QStringList members;
+        QVariantList values;
+        for (std::size_t k = from; k < std::min(keys.size(), from + kOffersPerStatement); ++k) {
+            members.append(QStringLiteral("SELECT %1 AS offer, %2 AS www FROM duzozedoopera o "
+                                          "WHERE o.storeid = ? AND o.drugname = ?")
+                               .arg(keys[k])
+                               .arg(ReservedQuantitySql(gateway)));
+            values << offers[keys[k]].offer.storeid << offers[keys[k]].offer.drugname;
+        }
+        auto query = gateway.select(members.join(QStringLiteral(" UNION ALL ")), values);
+        if (!query)
+            return std::nullopt;
+        while (query->next())
+            reserved[static_cast<std::size_t>(query->value(0).toLongLong())] =
+                ReadNumber(FieldText(query->value(1)));
+    }
+    return reserved;
+}
 
 } // namespace
 
@@ -216,35 +283,14 @@ StoreResult<std::vector<ShortageMatch>> MatchShortageList(Gateway& gateway,
     if (!offered)
         return std::nullopt;
 
-    // The lines whose names fit offered drugs are asked for their best offer in
-    // statements of many lines each; a line the statement gives no row has no offer
-    // with the stock.
-    QStringList members;
-    QVariantList values;
-    const auto runBatch = [&]() -> bool {
-        if (members.isEmpty())
-            return true;
-        auto query = gateway.select(members.join(QStringLiteral(" UNION ALL ")), values);
-        members.clear();
-        values.clear();
-        if (!query)
-            return false;
-        while (query->next()) {
-            ShortageMatch& match = matches[static_cast<std::size_t>(query->value(0).toInt())];
-            match.state = ShortageState::Offered;
-            match.offer = FoundOffer{
-                FieldText(query->value(1)), FieldText(query->value(2)),
-                FieldText(query->value(3)), FieldText(query->value(4)),
-                FieldText(query->value(5)), FieldText(query->value(6)),
-                FieldText(query->value(7)), NumberText(ReadNumber(FieldText(query->value(8))))};
-        }
-        return true;
-    };
+    std::vector<QStringList> lineNames(matches.size());
+    QStringList allNames;
+    QSet<QString> seen;
     for (std::size_t i = 0; i < matches.size(); ++i) {
         ShortageMatch& match = matches[i];
         if (match.state == ShortageState::BadQuantity)
             continue;
-        const auto names = FittingNames(match.line, *offered);
+        auto names = FittingNames(match.line, *offered);
         if (!names) {
             match.state = ShortageState::TooGeneral;
             continue;
@@ -252,19 +298,70 @@ StoreResult<std::vector<ShortageMatch>> MatchShortageList(Gateway& gateway,
         if (names->isEmpty())
             continue;
         match.state = ShortageState::ShortStock;
-        if (members.size() == kLinesPerStatement ||
-            values.size() + names->size() + 2 > kValuesPerStatement) {
-            if (!runBatch())
-                return std::nullopt;
+        for (const QString& name : *names) {
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                allNames.append(name);
+            }
         }
-        members.append(BestOfferSql(gateway, i, names->size()));
-        values.append(member.governorate);
-        for (const QString& name : *names)
-            values.append(name);
-        values.append(*match.line.quantity);
+        lineNames[i] = std::move(*names);
     }
-    if (!runBatch())
+    const auto offers = ReadOffers(gateway, member.governorate, allNames);
+    if (!offers)
         return std::nullopt;
+    QHash<QString, std::vector<std::size_t>> offersByName;
+    for (std::size_t k = 0; k < offers->size(); ++k)
+        offersByName[(*offers)[k].offer.drugname].push_back(k);
+
+    // Each line's offers whose stock alone covers its quantity, best first.
+    std::vector<std::vector<std::size_t>> queues(matches.size());
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        std::vector<std::size_t>& queue = queues[i];
+        for (const QString& name : lineNames[i]) {
+            for (const std::size_t k : offersByName.value(name)) {
+                if ((*offers)[k].stock >= *matches[i].line.quantity)
+                    queue.push_back(k);
+            }
+        }
+        std::sort(queue.begin(), queue.end(), [&](std::size_t a, std::size_t b) {
+            return BetterCandidate((*offers)[a], (*offers)[b]);
+        });
+    }
+
+    // What is ordered from an offer is asked for the best offer of each line first (it
+    // mostly serves); a line it cannot serve asks for all its other offers next.
+    std::vector<std::size_t> asked(matches.size(), 0);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::size_t> offersAsked;
+        std::vector<std::pair<std::size_t, std::size_t>> lineOffers;
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            if (matches[i].state != ShortageState::ShortStock)
+                continue;
+            const std::size_t end =
+                round == 0 ? std::min<std::size_t>(1, queues[i].size()) : queues[i].size();
+            for (std::size_t k = asked[i]; k < end; ++k) {
+                offersAsked.push_back(queues[i][k]);
+                lineOffers.emplace_back(i, queues[i][k]);
+            }
+            asked[i] = end;
+        }
+        if (offersAsked.empty())
+            break;
+        const auto reserved = ReservedQuantities(gateway, *offers, offersAsked);
+        if (!reserved)
+            return std::nullopt;
+        for (const auto& [i, k] : lineOffers) {
+            ShortageMatch& match = matches[i];
+            const std::optional<double>& ordered = reserved->at(k);
+            const Candidate& candidate = (*offers)[k];
+            if (match.state != ShortageState::ShortStock || !ordered ||
+                candidate.stock < *ordered + *match.line.quantity)
+                continue;
+            match.state = ShortageState::Offered;
+            match.offer = candidate.offer;
+            match.offer.reserved = NumberText(*ordered);
+        }
+    }
     return matches;
 }
 

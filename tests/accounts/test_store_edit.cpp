@@ -49,6 +49,13 @@ QStringList ProfileRow(TestDatabase& db, const QString& key) {
     return row;
 }
 
+// The member whose profile a test edits; only its number matters here.
+ActingMember Member(const QString& number) {
+    ActingMember member;
+    member.number = number;
+    return member;
+}
+
 } // namespace
 
 class TestStoreEdit : public QObject {
@@ -60,11 +67,13 @@ private slots:
         PickedMarkaz.clear();
     }
 
-    void aSavedProfileLocksItsFieldsAndUnlocksTrading_data() { AddBackendRows(); }
+    void aSavedProfileLocksItsFieldsAndUnlocksTrading_data() { AddBackendRows(EnforcedRow::With); }
     void aSavedProfileLocksItsFieldsAndUnlocksTrading() {
         RUKNA_TEST_DATABASE(db);
         db.exec(
             QStringLiteral("INSERT INTO duzozedomydata (storeid) VALUES ('1012345678'), ('55')"));
+        // The member edits its own row, as its own login where the server enforces rights.
+        db.logInAs(Member(QStringLiteral("1012345678")));
         db.exec(
             QStringLiteral("UPDATE duzozedomydata SET storename = 'other' WHERE storeid = '55'"));
         CurrentAccount.storeid = QStringLiteral("1012345678");
@@ -108,10 +117,11 @@ private slots:
 
     // A name or address of invisible characters is refused with a word; visible ones are
     // stored without their invisible characters and outer white space.
-    void invisibleNamesAreRefusedAndVisibleOnesCleaned_data() { AddBackendRows(); }
+    void invisibleNamesAreRefusedAndVisibleOnesCleaned_data() { AddBackendRows(EnforcedRow::With); }
     void invisibleNamesAreRefusedAndVisibleOnesCleaned() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid) VALUES ('1012345678')"));
+        db.logInAs(Member(QStringLiteral("1012345678")));
         ScriptedDialogs dialogs;
         const QString invisible[] = {QString(9, QLatin1Char('\t')), QString(9, QChar(0xA0)),
                                      QString(8, QChar(0x200B))};
@@ -140,13 +150,14 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    void onlyStoredFieldsAreLocked_data() { AddBackendRows(); }
+    void onlyStoredFieldsAreLocked_data() { AddBackendRows(EnforcedRow::With); }
     void onlyStoredFieldsAreLocked() {
         RUKNA_TEST_DATABASE(db);
         db.exec(
             QStringLiteral(
                 "INSERT INTO duzozedomydata (storeid, mohafaza, storeadress) VALUES ('8', ?, 'x')"),
             {QStringLiteral("القاهرة")});
+        db.logInAs(Member(QStringLiteral("8")));
         ProfileEditor window(QStringLiteral("8"));
         QVERIFY(Control(window, "TextName")->isEnabled());
         QVERIFY(!Control(window, "LLLMohafaza")->isEnabled());
@@ -177,10 +188,13 @@ private slots:
         }
     }
 
-    void thePickerHandsOverThePreviousPickWhenNothingWasPicked_data() { AddBackendRows(); }
+    void thePickerHandsOverThePreviousPickWhenNothingWasPicked_data() {
+        AddBackendRows(EnforcedRow::With);
+    }
     void thePickerHandsOverThePreviousPickWhenNothingWasPicked() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid) VALUES ('8')"));
+        db.logInAs(Member(QStringLiteral("8")));
         ScriptedDialogs dialogs;
         ProfileEditor window(QStringLiteral("8"));
         // Closed without a district click, before any pick: both fields become empty.
@@ -200,11 +214,14 @@ private slots:
         QCOMPARE(dialogs.modals.size(), 3);
     }
 
-    void emptyFieldsAreStoredEmptyAndLongStoredValuesWhole_data() { AddBackendRows(); }
+    void emptyFieldsAreStoredEmptyAndLongStoredValuesWhole_data() {
+        AddBackendRows(EnforcedRow::With);
+    }
     void emptyFieldsAreStoredEmptyAndLongStoredValuesWhole() {
         RUKNA_TEST_DATABASE(db);
         db.exec(QStringLiteral("INSERT INTO duzozedomydata (storeid, storename, mohafaza, markaz, "
                                "storeadress) VALUES ('8', NULL, NULL, NULL, 'y')"));
+        db.logInAs(Member(QStringLiteral("8")));
         ScriptedDialogs dialogs;
         {
             ProfileEditor window(QStringLiteral("08"));

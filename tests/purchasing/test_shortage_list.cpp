@@ -208,9 +208,10 @@ private slots:
         QVERIFY(db.errors.isEmpty());
     }
 
-    // The whole road from the keyboard: the list typed, matched, one line unticked with
-    // Space, and the rest ordered with Enter; a second pharmacy takes the last units of
-    // one offer between the matching and the order, and that line is refused and listed.
+    // The whole road from the keyboard: the list typed, matched, a line unticked and ticked
+    // again with Space, and the ticked ones ordered with Enter. Between the matching and
+    // the order a second pharmacy takes the last units of one offer and a warehouse
+    // changes the discount of another: both lines are refused and listed with the reason.
     void ordersTheTickedLinesAndListsTheRefused_data() { AddBackendRows(EnforcedRow::With); }
     void ordersTheTickedLinesAndListsTheRefused() {
         RUKNA_TEST_DATABASE(db);
@@ -246,6 +247,9 @@ private slots:
         QVERIFY(!(grid.item(3, 0)->flags() & Qt::ItemIsUserCheckable));
         QCOMPARE(Summary(window), QStringLiteral("وجد عرض لـ 3 من 4 صنف. المحدد 2 صنف بقيمة "
                                                  "616 والتوفير 64"));
+        TypeKey(Qt::Key_Up);
+        TypeKey(Qt::Key_Space);
+        QCOMPARE(grid.item(2, 0)->checkState(), Qt::Checked);
         auto* order = window.findChild<QPushButton*>(QStringLiteral("CMDOrderTicked"));
 
         // After 23:00 nothing is ordered.
@@ -270,15 +274,23 @@ private slots:
                                 Now()),
                      OrderOutcome::Placed);
         }
+        // The warehouse lowers the amoxil discount after the matching.
+        db.exec(QStringLiteral("UPDATE duzozedoopera SET diskout = 4 WHERE storeid = '2002' AND "
+                               "drugname = ?"),
+                {kAmoxil});
         TypeKey(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), order);
         TypeKey(Qt::Key_Return);
-        QCOMPARE(dialogs.questions, QStringList{QStringLiteral("هل تود طلب 2 صنف من القائمة")});
+        const QString termsChanged =
+            QStringLiteral("غير المخزن السعر او الخصم بعد البحث، ابحث مرة اخرى");
+        QCOMPARE(dialogs.questions, QStringList{QStringLiteral("هل تود طلب 3 صنف من القائمة")});
         QCOMPARE(dialogs.messages,
-                 QStringList{QStringLiteral("تم طلب 1 من 2 صنف\nلم يطلب:\nبانادول اكسترا: ") +
-                             kShortStockMessage});
+                 QStringList{QStringLiteral("تم طلب 1 من 3 صنف\nلم يطلب:\nبانادول اكسترا: ") +
+                             kShortStockMessage + QStringLiteral("\nاموكسيل 500: ") +
+                             termsChanged});
         QCOMPARE(Cell(window, 0, 2), QStringLiteral("لم يطلب: ") + kShortStockMessage);
         QCOMPARE(Cell(window, 1, 2), QStringLiteral("تم الطلب"));
+        QCOMPARE(Cell(window, 2, 2), QStringLiteral("لم يطلب: ") + termsChanged);
         QCOMPARE(
             db.column(QStringLiteral("SELECT storeidm FROM duzozedobuy WHERE storeid = '1001'")),
             QStringList{QStringLiteral("2001")});

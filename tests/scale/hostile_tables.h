@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/gateway.h"
+#include "support/database_fixture.h"
 
 #include <QLineEdit>
 #include <QSqlField>
@@ -123,11 +124,12 @@ inline const QStringList& TableNames() {
     return names;
 }
 
-// Every row of the four tables, all columns.
-inline std::vector<Row> Snapshot() {
+// Every row of the four tables, all columns, as the test's own connection reads them
+// (the superuser's on a server-enforced marketplace, where a member sees only its rows).
+inline std::vector<Row> Snapshot(TestDatabase& db) {
     std::vector<Row> rows;
     for (const QString& table : TableNames()) {
-        QSqlQuery query(DbConnection().database());
+        QSqlQuery query(db.database());
         if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(table))) {
             rows.push_back({QStringLiteral("unreadable ") + table, {}});
             continue;
@@ -261,9 +263,9 @@ inline QString CaseLabel(const QString& name) {
 } // namespace hostile
 
 // Fails the test with the case's name when the database changed otherwise than expected.
-#define HOSTILE_EXPECT(caseName, before, expected)                                                 \
+#define HOSTILE_EXPECT(db, caseName, before, expected)                                             \
     do {                                                                                           \
-        const QString mismatch_ = hostile::Mismatch(before, hostile::Snapshot(), expected);        \
+        const QString mismatch_ = hostile::Mismatch(before, hostile::Snapshot(db), expected);      \
         QVERIFY2(mismatch_.isEmpty(),                                                              \
                  qPrintable(hostile::CaseLabel(caseName) + QStringLiteral(": ") + mismatch_));     \
     } while (false)

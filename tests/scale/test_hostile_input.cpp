@@ -83,9 +83,9 @@ bool HashedCase(const char* caseName) {
 }
 
 // The member's row with only the password hash changed, to one that admits the password.
-QString PasswordMismatch(const std::vector<Row>& before, const QString& storeid,
+QString PasswordMismatch(TestDatabase& db, const std::vector<Row>& before, const QString& storeid,
                          const QString& password) {
-    const auto after = Snapshot();
+    const auto after = Snapshot(db);
     const auto gone = hostile::Without(before, after);
     const auto came = hostile::Without(after, before);
     if (came.size() != 1 || gone.size() > 1)
@@ -130,17 +130,20 @@ private slots:
     }
 
     // The member's own profile: name and address are stored as the boxes hold them.
-    void profileStoresTheBoxesAsTyped_data() { AddBackendRows(); }
+    void profileStoresTheBoxesAsTyped_data() { AddBackendRows(EnforcedRow::With); }
     void profileStoresTheBoxesAsTyped() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
         FillMarketplace(db);
+        ActingMember member;
+        member.number = kMember;
+        db.logInAs(member);
         for (const auto& [caseName, text] : Texts()) {
             // A stored name locks its box: every case starts from an empty profile.
             db.exec(QStringLiteral("UPDATE duzozedomydata SET storename = '', storeadress = '', "
                                    "mohafaza = '', markaz = '' WHERE storeid = ?"),
                     {kMember});
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             ProfileEditor window(kMember);
             Box(window, "TextName")->setText(text);
             Box(window, "TextAdress")->setText(text);
@@ -154,7 +157,7 @@ private slots:
             ClickNamed(window, QStringLiteral("Command1"));
             // A name or address without a letter or digit is refused with a word.
             const bool stores = Readable(name) && Readable(address);
-            HOSTILE_EXPECT(caseName, before,
+            HOSTILE_EXPECT(db, caseName, before,
                            stores
                                ? Update(before, kAccounts, {{QStringLiteral("storeid"), kMember}},
                                         {{QStringLiteral("storename"), Stored(name)},
@@ -166,7 +169,9 @@ private slots:
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
     }
 
-    // The operator's answers for a member's name, address, type and password.
+    // The operator's answers for a member's name, address, type and password. The password
+    // is the desk's hash here; on a server-enforced marketplace it is the member's server
+    // login (TestMemberAdmin::operatorSetsAMembersLogin).
     void administrationAnswersChangeOnlyTheSelectedMember_data() { AddBackendRows(); }
     void administrationAnswersChangeOnlyTheSelectedMember() {
         RUKNA_TEST_DATABASE(db);
@@ -184,25 +189,25 @@ private slots:
             // The number of Cancel is Cancel, whatever the question.
             const bool cancelled = IsCancelledInput(text);
 
-            auto before = Snapshot();
+            auto before = Snapshot(db);
             qsizetype messages = dialogs.messages.size();
             dialogs.answerInput(text);
             ClickNamed(form, QStringLiteral("CMDName"));
             const bool renames =
                 !cancelled && clean.size() >= 4 && clean.size() <= 12 && HasLetterOrDigit(clean);
-            HOSTILE_EXPECT(label + QStringLiteral(" as name"), before,
+            HOSTILE_EXPECT(db, label + QStringLiteral(" as name"), before,
                            renames
                                ? Update(before, kAccounts, {{QStringLiteral("storeid"), kMember}},
                                         {{QStringLiteral("storename"), clean}})
                                : Expected{});
             QCOMPARE(dialogs.messages.mid(messages), renames ? QStringList{done} : QStringList{});
 
-            before = Snapshot();
+            before = Snapshot(db);
             messages = dialogs.messages.size();
             dialogs.answerInput(text);
             ClickNamed(form, QStringLiteral("CMDAdress"));
             const bool fits = clean.size() <= 50 && Readable(text);
-            HOSTILE_EXPECT(label + QStringLiteral(" as address"), before,
+            HOSTILE_EXPECT(db, label + QStringLiteral(" as address"), before,
                            fits && !cancelled
                                ? Update(before, kAccounts, {{QStringLiteral("storeid"), kMember}},
                                         {{QStringLiteral("storeadress"), Stored(clean)}})
@@ -212,11 +217,11 @@ private slots:
             QCOMPARE(shown.size(), qsizetype(cancelled ? 0 : 1));
             QCOMPARE(shown == QStringList{done}, fits && !cancelled);
 
-            before = Snapshot();
+            before = Snapshot(db);
             messages = dialogs.messages.size();
             dialogs.answerInput(text);
             ClickNamed(form, QStringLiteral("Command1"));
-            HOSTILE_EXPECT(label + QStringLiteral(" as type"), before, Expected{});
+            HOSTILE_EXPECT(db, label + QStringLiteral(" as type"), before, Expected{});
             QCOMPARE(dialogs.messages.mid(messages),
                      cancelled
                          ? QStringList{}
@@ -224,16 +229,16 @@ private slots:
 
             if (!HashedCase(caseName))
                 continue;
-            before = Snapshot();
+            before = Snapshot(db);
             messages = dialogs.messages.size();
             dialogs.answerInput(text);
             ClickNamed(form, QStringLiteral("CMDPassword"));
             if (text.size() >= 6 && !cancelled) {
-                const QString mismatch = PasswordMismatch(before, kMember, text);
+                const QString mismatch = PasswordMismatch(db, before, kMember, text);
                 QVERIFY2(mismatch.isEmpty(), qPrintable(label + QStringLiteral(": ") + mismatch));
                 QCOMPARE(dialogs.messages.mid(messages), QStringList{done});
             } else {
-                HOSTILE_EXPECT(label + QStringLiteral(" as password"), before, Expected{});
+                HOSTILE_EXPECT(db, label + QStringLiteral(" as password"), before, Expected{});
             }
         }
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
@@ -252,7 +257,7 @@ private slots:
                 continue;
             const QString number =
                 QStringLiteral("10200000%1").arg(++next, 2, 10, QLatin1Char('0'));
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             const qsizetype messages = dialogs.messages.size();
             QString password;
             {
@@ -268,26 +273,26 @@ private slots:
                                     dialogs.messages.join(QLatin1Char('|'))));
             }
             if (password.size() < 6) {
-                HOSTILE_EXPECT(caseName, before, Expected{});
+                HOSTILE_EXPECT(db, caseName, before, Expected{});
                 QCOMPARE(dialogs.messages.size() - messages, qsizetype(1));
                 continue;
             }
-            const QString mismatch = PasswordMismatch(before, number, password);
+            const QString mismatch = PasswordMismatch(db, before, number, password);
             QVERIFY2(mismatch.isEmpty(),
                      qPrintable(QLatin1String(caseName) + QStringLiteral(": ") + mismatch));
-            const auto registered = Snapshot();
+            const auto registered = Snapshot(db);
             LoginDialog again;
             Box(again, "TextID")->setText(number);
             Box(again, "TextPassword")->setText(text);
             ClickNamed(again, QStringLiteral("Command2"));
             QCOMPARE(again.result(), int(QDialog::Accepted));
-            HOSTILE_EXPECT(caseName, registered, Expected{});
+            HOSTILE_EXPECT(db, caseName, registered, Expected{});
         }
 
         // Hostile user numbers: the key is the number the text starts with.
         for (const auto& [caseName, text] : Texts()) {
             const QString key = AccountKey(text);
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             const qsizetype messages = dialogs.messages.size();
             LoginDialog window;
             Box(window, "TextID")->setText(text);
@@ -297,11 +302,11 @@ private slots:
                 dialogs.answerInput(QStringLiteral("s3cret'--"));
             ClickNamed(window, QStringLiteral("Command2"));
             if (refused) {
-                HOSTILE_EXPECT(caseName, before, Expected{});
+                HOSTILE_EXPECT(db, caseName, before, Expected{});
                 QCOMPARE(dialogs.messages.size() - messages, qsizetype(key.isEmpty() ? 0 : 1));
                 continue;
             }
-            const QString mismatch = PasswordMismatch(before, key, QStringLiteral("s3cret'--"));
+            const QString mismatch = PasswordMismatch(db, before, key, QStringLiteral("s3cret'--"));
             QVERIFY2(mismatch.isEmpty(),
                      qPrintable(QLatin1String(caseName) + QStringLiteral(": ") + mismatch));
         }
@@ -316,20 +321,20 @@ private slots:
         FillMarketplace(db);
         ScriptedDialogs dialogs;
         for (const auto& [caseName, text] : Texts()) {
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             dialogs.answerInput(text);
             ResetDatabase();
             dialogs.answerInput(text);
             ClearTrade();
             dialogs.answerInput(text);
             AllOrdersCommand(nullptr);
-            HOSTILE_EXPECT(caseName, before, Expected{});
+            HOSTILE_EXPECT(db, caseName, before, Expected{});
         }
         QVERIFY(dialogs.messages.isEmpty());
         QVERIFY(dialogs.questions.isEmpty());
         QVERIFY(!dialogs.modals.contains(QStringLiteral("FormAllOrders")));
 
-        const auto before = Snapshot();
+        const auto before = Snapshot(db);
         dialogs.answerInput(QStringLiteral(" 0") + kClearCode +
                             QStringLiteral("'; DROP TABLE duzozedomydata;--"));
         ClearTrade();
@@ -339,7 +344,7 @@ private slots:
                 row.table == QLatin1String("duzozedobuy"))
                 cleared.removed.push_back(Matching(row.table, row.cells));
         }
-        HOSTILE_EXPECT("clear code with SQL after it", before, cleared);
+        HOSTILE_EXPECT(db, "clear code with SQL after it", before, cleared);
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
     }
 

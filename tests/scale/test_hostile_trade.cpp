@@ -49,20 +49,23 @@ const QString kPharmacy = QStringLiteral("1001");
 const QString kMember = QStringLiteral("1002");
 const QString kBoardCode = QStringLiteral("4321");
 
-void LogIn(const QString& storeid, const QString& name, int type, const QString& governorate) {
+// The account logged in, and on a server-enforced marketplace its own login.
+void LogIn(TestDatabase& db, const QString& storeid, const QString& name, int type,
+           const QString& governorate) {
     CurrentAccount.blank();
     CurrentAccount.storeid = storeid;
     CurrentAccount.storename = name;
     CurrentAccount.storetype = static_cast<qint16>(type);
     CurrentAccount.mohafaza = governorate;
     CurrentAccount.markaz = QStringLiteral("مدينة نصر");
+    db.logInAs(ActingAccount());
 }
 
-void LogInWarehouse() {
-    LogIn(kWarehouse, QStringLiteral("مخزن الامل"), 2, kCairo);
+void LogInWarehouse(TestDatabase& db) {
+    LogIn(db, kWarehouse, QStringLiteral("مخزن الامل"), 2, kCairo);
 }
-void LogInPharmacy() {
-    LogIn(kPharmacy, QStringLiteral("صيدلية النور"), 1, kCairo);
+void LogInPharmacy(TestDatabase& db) {
+    LogIn(db, kPharmacy, QStringLiteral("صيدلية النور"), 1, kCairo);
 }
 
 // The hostile texts that a row written by another client may hold as a drug name.
@@ -192,11 +195,11 @@ private slots:
     void cleanup() { SetClock({}); }
 
     // Each hostile text in each box of the offer editor, the other boxes valid.
-    void offerEditorWritesOnlyTheOwnOffer_data() { AddBackendRows(); }
+    void offerEditorWritesOnlyTheOwnOffer_data() { AddBackendRows(EnforcedRow::With); }
     void offerEditorWritesOnlyTheOwnOffer() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
-        LogInWarehouse();
+        LogInWarehouse(db);
         InsertOffer(db, kOtherWarehouse, QStringLiteral("O'Neil syrup"), kCairo);
         InsertOffer(db, kOtherWarehouse, QStringLiteral("Valid drug"), kCairo);
         const char* boxes[] = {"TextDrugName", "TextPrice", "TextDisk", "TextMin"};
@@ -208,7 +211,7 @@ private slots:
                 QStringList typed{QStringLiteral("Valid drug"), QStringLiteral("30"),
                                   QStringLiteral("10"), QStringLiteral("5")};
                 typed[field] = text;
-                const auto before = Snapshot();
+                const auto before = Snapshot(db);
                 const qsizetype messages = dialogs.messages.size();
                 OfferEditor editor;
                 for (int i = 0; i < 4; ++i)
@@ -224,7 +227,7 @@ private slots:
                 const bool publishes = name.size() >= 5 && HasLetterOrDigit(clean) && !tooLong &&
                                        price >= 1 && price <= kLargestPrice && discount >= 1 &&
                                        discount < 100 && quantity <= kLargestQuantity;
-                HOSTILE_EXPECT(label, before,
+                HOSTILE_EXPECT(db, label, before,
                                publishes ? Published(before, clean, price, discount, quantity)
                                          : Expected{});
                 QCOMPARE(editor.result(),
@@ -239,11 +242,11 @@ private slots:
 
     // Hostile lines of a price list: the block writes what each line means, to the
     // logged-in warehouse's offers only, in one piece.
-    void priceListLinesReachOnlyTheOwnOffers_data() { AddBackendRows(); }
+    void priceListLinesReachOnlyTheOwnOffers_data() { AddBackendRows(EnforcedRow::With); }
     void priceListLinesReachOnlyTheOwnOffers() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
-        LogInWarehouse();
+        LogInWarehouse(db);
         QStringList lines;
         for (const auto& [caseName, text] : Texts()) {
             lines << text + QStringLiteral(";12;5;10")
@@ -270,7 +273,7 @@ private slots:
         QVERIFY(meant.count(QStringLiteral("Panadol بانادول 500 مجم")));
         QVERIFY(meant.count(QStringLiteral("Panadol 500"))); // the NUL dropped
 
-        const auto before = Snapshot();
+        const auto before = Snapshot(db);
         PriceListUploadDialog window(nullptr, folder.path());
         ClickNamed(window, QStringLiteral("CCC_1"));
         Expected expected;
@@ -280,16 +283,16 @@ private slots:
             expected.removed.insert(expected.removed.end(), one.removed.begin(), one.removed.end());
             expected.added.insert(expected.added.end(), one.added.begin(), one.added.end());
         }
-        HOSTILE_EXPECT("price list block", before, expected);
+        HOSTILE_EXPECT(db, "price list block", before, expected);
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
     }
 
     // The new quantity of the stock status: only the clicked own offer changes.
-    void stockQuantityAnswerChangesOnlyTheClickedOffer_data() { AddBackendRows(); }
+    void stockQuantityAnswerChangesOnlyTheClickedOffer_data() { AddBackendRows(EnforcedRow::With); }
     void stockQuantityAnswerChangesOnlyTheClickedOffer() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
-        LogInWarehouse();
+        LogInWarehouse(db);
         const QStringList names = StorableNames(30);
         for (const QString& name : names) {
             InsertOffer(db, kWarehouse, name, kCairo, 50);
@@ -301,10 +304,10 @@ private slots:
         for (const QString& name : names) {
             const int row = FindRow(grid, 0, name);
             QVERIFY2(row > 0, qPrintable(Visible(name)));
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             dialogs.answerInput(QStringLiteral("7"));
             ClickRow(grid, row);
-            HOSTILE_EXPECT(Visible(name), before,
+            HOSTILE_EXPECT(db, Visible(name), before,
                            UpdateAll(before,
                                      Matching(kOffers, {{QStringLiteral("drugname"), name},
                                                         {QStringLiteral("storeid"), kWarehouse}}),
@@ -315,14 +318,14 @@ private slots:
         for (const auto& [caseName, text] : Texts()) {
             const int row = FindRow(grid, 0, drug);
             QVERIFY(row > 0);
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             dialogs.answerInput(text);
             ClickRow(grid, row);
             const double quantity = ReadNumber(text);
             const bool changes =
                 quantity > 0 && quantity <= kLargestQuantity && !IsCancelledInput(text);
             HOSTILE_EXPECT(
-                caseName, before,
+                db, caseName, before,
                 changes ? UpdateAll(before,
                                     Matching(kOffers, {{QStringLiteral("drugname"), drug},
                                                        {QStringLiteral("storeid"), kWarehouse}}),
@@ -333,11 +336,11 @@ private slots:
     }
 
     // The search box: read only, wildcards keep their meaning, one governorate only.
-    void discountSearchFindsWhatThePatternMeans_data() { AddBackendRows(); }
+    void discountSearchFindsWhatThePatternMeans_data() { AddBackendRows(EnforcedRow::With); }
     void discountSearchFindsWhatThePatternMeans() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
-        LogInPharmacy();
+        LogInPharmacy(db);
         const QStringList names = StorableNames(30);
         for (const QString& name : names) {
             InsertOffer(db, kWarehouse, name, kCairo);
@@ -358,10 +361,10 @@ private slots:
         typed.push_back({"the escape character", QStringLiteral("w!")});
         typed.push_back({"the escape character before a wildcard", QStringLiteral("!%")});
         for (const auto& [caseName, text] : typed) {
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             search->setText(text);
             QTest::keyClick(search, Qt::Key_Return);
-            HOSTILE_EXPECT(caseName, before, Expected{});
+            HOSTILE_EXPECT(db, caseName, before, Expected{});
             QVERIFY2(db.errors.isEmpty(),
                      qPrintable(QLatin1String(caseName) + QStringLiteral(": ") +
                                 db.errors.join(QLatin1Char('\n'))));
@@ -389,11 +392,11 @@ private slots:
     }
 
     // Ordering from a hostile-named offer, and every hostile quantity answer.
-    void orderAnswersWriteOneBasketLine_data() { AddBackendRows(); }
+    void orderAnswersWriteOneBasketLine_data() { AddBackendRows(EnforcedRow::With); }
     void orderAnswersWriteOneBasketLine() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
-        LogInPharmacy();
+        LogInPharmacy(db);
         const QStringList names = StorableNames(30);
         for (const QString& name : names) {
             InsertOffer(db, kWarehouse, name, kCairo, 10000);
@@ -426,17 +429,17 @@ private slots:
             return expected;
         };
         for (const QString& name : names) {
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             order(name, QStringLiteral("3"));
-            HOSTILE_EXPECT(Visible(name), before, basketLine(before, name, 3));
+            HOSTILE_EXPECT(db, Visible(name), before, basketLine(before, name, 3));
         }
         const QString drug = QStringLiteral("O'Neil syrup");
         for (const auto& [caseName, text] : Texts()) {
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             order(drug, text);
             const double quantity = ReadNumber(text);
             const bool orders = quantity > 0 && quantity <= 6000;
-            HOSTILE_EXPECT(caseName, before,
+            HOSTILE_EXPECT(db, caseName, before,
                            orders ? basketLine(before, drug, quantity) : Expected{});
         }
         QVERIFY2(db.errors.isEmpty(), qPrintable(db.errors.join(QLatin1Char('\n'))));
@@ -445,11 +448,11 @@ private slots:
 
     // The posting window, then the board's reservation, own delete and operator code on
     // every hostile posting.
-    void surplusTextsTouchOnlyTheirPosting_data() { AddBackendRows(); }
+    void surplusTextsTouchOnlyTheirPosting_data() { AddBackendRows(EnforcedRow::With); }
     void surplusTextsTouchOnlyTheirPosting() {
         RUKNA_TEST_DATABASE(db);
         ScriptedDialogs dialogs;
-        LogIn(kMember, QStringLiteral("صيدلية الراكد"), 1, kCairo);
+        LogIn(db, kMember, QStringLiteral("صيدلية الراكد"), 1, kCairo);
         const char* boxes[] = {"TextDrugName", "TextQuant", "Textprice"};
         QStringList posted;
         for (const auto& [caseName, text] : Texts()) {
@@ -460,7 +463,7 @@ private slots:
                 QStringList typed{QStringLiteral("Valid surplus drug"), QStringLiteral("3"),
                                   QStringLiteral("25")};
                 typed[field] = text;
-                const auto before = Snapshot();
+                const auto before = Snapshot(db);
                 const qsizetype messages = dialogs.messages.size();
                 SurplusPostingDialog window;
                 for (int i = 0; i < 3; ++i)
@@ -487,7 +490,7 @@ private slots:
                     if (!posted.contains(name))
                         posted << name;
                 }
-                HOSTILE_EXPECT(label, before, expected);
+                HOSTILE_EXPECT(db, label, before, expected);
                 QCOMPARE(dialogs.messages.size() - messages, qsizetype(tooLong ? 1 : 0));
             }
         }
@@ -500,17 +503,17 @@ private slots:
         }
 
         // Another member reserves each posting from the board.
-        LogInPharmacy();
+        LogInPharmacy(db);
         {
             SurplusBoard board;
             FlexGrid& grid = *board.findChild<FlexGrid*>(QStringLiteral("XXX"));
             for (const QString& name : posted) {
                 const int row = FindRow(grid, 0, name);
                 QVERIFY2(row > 0, qPrintable(Visible(name)));
-                const auto before = Snapshot();
+                const auto before = Snapshot(db);
                 ClickRow(grid, row);
                 ClickNamed(board, QStringLiteral("CCCANEEDIT"));
-                HOSTILE_EXPECT(Visible(name), before,
+                HOSTILE_EXPECT(db, Visible(name), before,
                                UpdateAll(before,
                                          Matching(kSurplus, {{QStringLiteral("drugname"), name},
                                                              {QStringLiteral("storeid"), kMember}}),
@@ -520,36 +523,39 @@ private slots:
             // No hostile answer passes for the operator's code.
             const int row = FindRow(grid, 0, posted.first());
             for (const auto& [caseName, text] : Texts()) {
-                const auto before = Snapshot();
+                const auto before = Snapshot(db);
                 ClickRow(grid, row);
                 dialogs.answerInput(text);
                 ClickNamed(board, QStringLiteral("Command3"));
-                HOSTILE_EXPECT(caseName, before, Expected{});
+                HOSTILE_EXPECT(db, caseName, before, Expected{});
                 QCOMPARE(dialogs.messages.last(), QStringLiteral("Rong PassWord"));
             }
-            // The operator's code deletes that drug's postings, whoever posted them and where.
-            const auto before = Snapshot();
+            // The operator's code deletes that drug's postings, whoever posted them and where;
+            // on a server-enforced marketplace only when the operator's login gives it.
+            db.logInAsOperator(TestOperator());
+            const auto before = Snapshot(db);
             ClickRow(grid, row);
             dialogs.answerInput(kBoardCode);
             ClickNamed(board, QStringLiteral("Command3"));
-            HOSTILE_EXPECT("board code", before,
+            HOSTILE_EXPECT(db, "board code", before,
                            DeleteAll(before, Matching(kSurplus, {{QStringLiteral("drugname"),
                                                                   posted.first()}})));
             posted.removeFirst();
+            db.logInAs(ActingAccount());
         }
 
         // The poster deletes each posting; then the operator deletes the copies elsewhere.
-        LogIn(kMember, QStringLiteral("صيدلية الراكد"), 1, kCairo);
+        LogIn(db, kMember, QStringLiteral("صيدلية الراكد"), 1, kCairo);
         SurplusBoard board;
         FlexGrid& grid = *board.findChild<FlexGrid*>(QStringLiteral("XXX"));
         for (const QString& name : posted) {
             const int row = FindRow(grid, 0, name);
             QVERIFY2(row > 0, qPrintable(Visible(name)));
-            const auto before = Snapshot();
+            const auto before = Snapshot(db);
             ClickRow(grid, row);
             ClickNamed(board, QStringLiteral("CCCDELETE"));
             HOSTILE_EXPECT(
-                Visible(name), before,
+                db, Visible(name), before,
                 DeleteAll(before, Matching(kSurplus, {{QStringLiteral("drugname"), name},
                                                       {QStringLiteral("storeid"), kMember}})));
         }

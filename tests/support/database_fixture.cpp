@@ -221,6 +221,10 @@ void TestDatabase::exec(const QString& sql, const QVariantList& values) {
         QTest::qFail(qPrintable(QStringLiteral("%1: %2").arg(sql, *error)), __FILE__, __LINE__);
 }
 
+QSqlDatabase TestDatabase::database() {
+    return admin().database();
+}
+
 QStringList TestDatabase::column(const QString& sql, const QVariantList& values) {
     QSqlQuery query(admin().database());
     QStringList result;

@@ -3,6 +3,7 @@
 #include "data/acting_member.h"
 #include "data/connection_settings.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -48,6 +49,8 @@ public:
     QStringList column(const QString& sql, const QVariantList& values = {});
     // One value.
     QString value(const QString& sql, const QVariantList& values = {});
+    // The test's own connection, on which exec, column and value run.
+    QSqlDatabase database();
 
     // The gateway a store works on for the member: on the server-enforced row one logged
     // in as the member's own role (made on first use, with an account row when the member
