@@ -3,6 +3,7 @@
 #include "accounts/form_login.h"
 #include "accounts/form_store_edit.h"
 #include "app/operator_commands.h"
+#include "data/gateway.h"
 #include "fulfilment/form_my_order_in.h"
 #include "offers/form_my_order.h"
 #include "offers/form_quanty_small.h"
@@ -73,6 +74,7 @@ void MainWindow::buildMenus() {
                &MainWindow::openStockStatus);
 
     QMenu* idara = AddNamedMenu(*menuBar(), "MnuIdara", QStringLiteral("الادارة"));
+    operatorMenu_ = idara;
     QMenu* functions = AddNamedMenu(*idara, "MnuFunctions", QStringLiteral("GXFunctions"));
     addCommand(functions, "MnuFunctionRST50", QStringLiteral("Function RST 50"),
                &MainWindow::resetDatabase);
@@ -93,11 +95,18 @@ void MainWindow::buildMenus() {
     QMenu* language = AddNamedMenu(*menuBar(), "MnuLanguage", QStringLiteral("Language"));
     addCommand(language, "MnuLanguageCorrect", QStringLiteral("Correct UnreadableLetters"),
                &MainWindow::correctUnreadableLetters);
+    showOperatorCommands();
+}
+
+void MainWindow::showOperatorCommands() {
+    operatorMenu_->menuAction()->setVisible(!DbConnection().serverEnforced() ||
+                                            IsOperatorAccount());
 }
 
 void MainWindow::openLogin() {
     LoginDialog screen(this);
     ShowModal(screen);
+    showOperatorCommands();
 }
 
 void MainWindow::openMyAccount() {

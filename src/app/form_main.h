@@ -17,6 +17,9 @@ private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
                         void (MainWindow::*slot)());
     void buildMenus();
+    // Where the server decides the rights, the operator's menu shows to its operators
+    // only; elsewhere to everyone, the commands asking for their codes.
+    void showOperatorCommands();
 
     void openLogin();
     void openMyAccount();
@@ -35,4 +38,5 @@ private:
     void correctUnreadableLetters();
 
     QLabel* background_;
+    QMenu* operatorMenu_ = nullptr;
 };
