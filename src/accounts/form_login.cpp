@@ -2,6 +2,7 @@
 
 #include "accounts/account_store.h"
 #include "accounts/load_account.h"
+#include "accounts/member_login.h"
 #include "accounts/password_hash.h"
 #include "accounts/saved_login.h"
 #include "data/gateway.h"
@@ -17,7 +18,35 @@
 #include <QLineEdit>
 
 namespace {
+
 constexpr int kMaximumPasswordLength = 128;
+
+// While a login works through the guest connection, a failure of the server reaches the
+// user led by a plain sentence: the window stays, and the user knows to try again later.
+class ServerFailuresExplained {
+public:
+    explicit ServerFailuresExplained(Gateway& gateway)
+        : gateway_(gateway), programSink_(gateway.errorSink()) {
+        gateway.setErrorSink([sink = programSink_](const QString& error) {
+            if (sink)
+                sink(QStringLiteral("تعذر تسجيل الدخول: خادم قاعدة البيانات لا يرد او رفض "
+                                    "الطلب. حاول مرة اخرى بعد قليل، وان تكرر ذلك فاتصل بمسئول "
+                                    "النظام.\n") +
+                     error);
+        });
+    }
+    ~ServerFailuresExplained() { gateway_.setErrorSink(programSink_); }
+    ServerFailuresExplained(const ServerFailuresExplained&) = delete;
+    ServerFailuresExplained& operator=(const ServerFailuresExplained&) = delete;
+
+    // Where the program's failures went before.
+    const Gateway::ErrorSink& programSink() const { return programSink_; }
+
+private:
+    Gateway& gateway_;
+    Gateway::ErrorSink programSink_;
+};
+
 } // namespace
 
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
@@ -79,13 +108,65 @@ void LoginDialog::logIn() {
     }
 
     setWorking(true);
-    const bool admitted = admit(key, password);
+    // The server says, once the connection is open, whether it checks the members itself.
+    const bool opened = DbConnection().open();
+    const bool byServer = opened && DbConnection().serverEnforced();
+    const bool admitted =
+        opened && (byServer ? admitByServer(key, password) : admit(key, password));
     setWorking(false);
     if (!admitted)
         return;
     SaveLogin(typed);
     if (LoadAccount(key))
         accept();
+    else if (byServer)
+        ReturnToGuestConnection();
+}
+
+bool LoginDialog::admitByServer(const QString& key, const QString& password) {
+    // A new login starts from the guest login: whoever was logged in is no longer.
+    ReturnToGuestConnection();
+    CurrentAccount.blank();
+    auto member = connectMember(key, password);
+    if (!member)
+        return false;
+    InstallGateway(std::move(member));
+    return true;
+}
+
+std::unique_ptr<Gateway> LoginDialog::connectMember(const QString& key, const QString& password) {
+    Gateway& guest = DbConnection();
+    const ServerFailuresExplained failures(guest);
+    const auto status = ReadMemberStatus(guest, key);
+    if (!status)
+        return nullptr;
+    if (*status == MemberStatus::NoLogin) {
+        ShowMessage(QStringLiteral("هذا الحساب ليس له كلمة مرور بعد: اطلب من مسئول النظام "
+                                   "تحديد كلمة مرور له ثم سجل الدخول بها"),
+                    MessageIcon::Exclamation);
+        return nullptr;
+    }
+    if (*status == MemberStatus::Unknown) {
+        if (!confirmNewPassword(password))
+            return nullptr;
+        const auto registration = RegisterMember(guest, key, password);
+        if (!registration)
+            return nullptr;
+        if (*registration == Registration::Taken) {
+            ShowMessage(QStringLiteral("تم تسجيل هذا الرقم من جهاز اخر الان: سجل الدخول بكلمة "
+                                       "المرور التي اختارها صاحبه"),
+                        MessageIcon::Exclamation);
+            textPassword_->clear();
+            return nullptr;
+        }
+    }
+    MemberConnection member =
+        ConnectAsMember(guest.settings(), key, password, failures.programSink());
+    if (member.wrongPassword)
+        refuseWrongPassword();
+    else if (!member.gateway)
+        guest.reportError(member.failure);
+    return std::move(member.gateway);
 }
 
 bool LoginDialog::admit(const QString& key, const QString& password) {
@@ -106,13 +187,16 @@ bool LoginDialog::admit(const QString& key, const QString& password) {
         }
         check = SetFirstPassword(DbConnection(), key, password, hash);
     }
-    if (check == LoginCheck::WrongPassword) {
-        CurrentAccount.blank();
-        ShowMessage(QStringLiteral("كلمة المرور غير صحيحة"), MessageIcon::Exclamation);
-        textPassword_->clear();
-        textPassword_->setFocus();
-    }
+    if (check == LoginCheck::WrongPassword)
+        refuseWrongPassword();
     return check == LoginCheck::Admitted;
+}
+
+void LoginDialog::refuseWrongPassword() {
+    CurrentAccount.blank();
+    ShowMessage(QStringLiteral("كلمة المرور غير صحيحة"), MessageIcon::Exclamation);
+    textPassword_->clear();
+    textPassword_->setFocus();
 }
 
 bool LoginDialog::confirmNewPassword(const QString& password) {

@@ -1,13 +1,15 @@
 #include "accounts/load_account.h"
 
 #include "accounts/account_store.h"
+#include "accounts/member_login.h"
 #include "data/gateway.h"
 #include "session/current_account.h"
 #include "util/dialogs.h"
 
 bool LoadAccount(const QString& key) {
     CurrentAccount.blank();
-    const auto account = ReadAccount(DbConnection(), key);
+    Gateway& gateway = DbConnection();
+    const auto account = ReadAccount(gateway, key);
     if (!account)
         return false;
     if (!*account) {
@@ -15,6 +17,13 @@ bool LoadAccount(const QString& key) {
                     MessageIcon::Exclamation);
         return false;
     }
-    CurrentAccount = **account;
+    AccountRecord loaded = **account;
+    if (gateway.serverEnforced()) {
+        const auto isOperator = ReadServerOperator(gateway);
+        if (!isOperator)
+            return false;
+        loaded.serverOperator = *isOperator;
+    }
+    CurrentAccount = loaded;
     return true;
 }

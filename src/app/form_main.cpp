@@ -110,6 +110,7 @@ void MainWindow::buildMenus() {
                &MainWindow::openStockStatus);
 
     QMenu* idara = AddNamedMenu(*menuBar(), "MnuIdara", QStringLiteral("الادارة"));
+    operatorMenu_ = idara;
     QMenu* functions = AddNamedMenu(*idara, "MnuFunctions", QStringLiteral("GXFunctions"));
     addCommand(functions, "MnuFunctionRST50", QStringLiteral("Function RST 50"),
                &MainWindow::resetDatabase);
@@ -130,11 +131,18 @@ void MainWindow::buildMenus() {
     QMenu* language = AddNamedMenu(*menuBar(), "MnuLanguage", QStringLiteral("Language"));
     addCommand(language, "MnuLanguageCorrect", QStringLiteral("Correct UnreadableLetters"),
                &MainWindow::correctUnreadableLetters);
+    showOperatorCommands();
+}
+
+void MainWindow::showOperatorCommands() {
+    operatorMenu_->menuAction()->setVisible(!DbConnection().serverEnforced() ||
+                                            IsOperatorAccount());
 }
 
 void MainWindow::openLogin() {
     LoginDialog screen(this);
     ShowModal(screen);
+    showOperatorCommands();
     followAccount();
 }
 

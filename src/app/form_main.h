@@ -22,6 +22,9 @@ private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
                         void (MainWindow::*slot)());
     void buildMenus();
+    // Where the server decides the rights, the operator's menu shows to its operators
+    // only; elsewhere to everyone, the commands asking for their codes.
+    void showOperatorCommands();
 
     void openLogin();
     void openMyAccount();
@@ -43,4 +46,5 @@ private:
     QLabel* background_;
     QLabel* waitingPharmacies_;
     OrderWatch* orderWatch_ = nullptr;
+    QMenu* operatorMenu_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/operator_commands.h"
 
 #include "accounts/form_store_data.h"
+#include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
 #include "data/schema.h"
@@ -14,6 +15,8 @@
 #include "util/number_text.h"
 
 namespace {
+
+const QString kNoRightsMessage = QStringLiteral("لا تمتلك الصلاحيات");
 
 // Codes are compared by their numeric value, so blanks, leading zeros and trailing
 // non-digits do not matter. A code that is unset or not a number never matches, and
@@ -31,9 +34,37 @@ bool AskOperatorCode(const QString& prompt, const QString& code) {
     return CodeMatches(AskInput(prompt), code);
 }
 
+// Whether the server of the program's connection decides who may do what; a PostgreSQL
+// connection that has not opened yet is opened to ask it.
+bool ServerDecides() {
+    Gateway& gateway = DbConnection();
+    return gateway.settings().dialectBackend() == Backend::Postgres &&
+           OpenedServerEnforced(gateway).value_or(false);
+}
+
+// The operator's check before a command. Where the server decides, it is the server's
+// operator role: a code from the desk's own settings, which any member can write, would
+// prove nothing and is not asked; the server refuses the work to anyone else anyway.
+bool OperatorAdmitted(const QString& prompt, const QString& code) {
+    if (!ServerDecides())
+        return AskOperatorCode(prompt, code);
+    if (IsOperatorAccount())
+        return true;
+    ShowMessage(kNoRightsMessage);
+    return false;
+}
+
 } // namespace
 
 void ResetDatabase() {
+    if (ServerDecides()) {
+        ShowMessage(QStringLiteral("هذه القاعدة على خادم يحدد صلاحيات كل عضو: اعادة انشاء "
+                                   "الجداول من عمل مالك قاعدة البيانات على الخادم (rukna "
+                                   "--setup-server، راجع خطوات الخادم المشترك في ملف README). "
+                                   "لم يتم تغيير شيء."),
+                    MessageIcon::Information);
+        return;
+    }
     if (!AskOperatorCode(QStringLiteral("Enter Function RST50 Password"),
                          Settings().operators.resetCode))
         return;
@@ -57,8 +88,8 @@ QString ClearTradeQuestion(const QDateTime& now) {
 }
 
 void ClearTrade() {
-    if (!AskOperatorCode(QStringLiteral("Enter Function DEL7 Password"),
-                         Settings().operators.clearCode))
+    if (!OperatorAdmitted(QStringLiteral("Enter Function DEL7 Password"),
+                          Settings().operators.clearCode))
         return;
     if (!AskYesNo(ClearTradeQuestion(Now()), MessageIcon::Critical))
         return;
@@ -66,20 +97,23 @@ void ClearTrade() {
 }
 
 void AllOrdersCommand(QWidget* parent) {
-    if (!AskOperatorCode(QString(), Settings().operators.allOrdersCode))
+    if (!OperatorAdmitted(QString(), Settings().operators.allOrdersCode))
         return;
     AllOrdersList screen(parent);
     ShowModal(screen);
 }
 
 bool IsOperatorAccount() {
+    // Where the server decides, it names the operators: the settings name nobody there.
+    if (DbConnection().serverEnforced())
+        return CurrentAccount.serverOperator;
     const QString account = CleanText(Settings().operators.account);
     return !account.isEmpty() && CurrentAccount.storeid == account;
 }
 
 void OpenMemberAdministration(QWidget* parent) {
     if (!IsOperatorAccount()) {
-        ShowMessage(QStringLiteral("لا تمتلك الصلاحيات"));
+        ShowMessage(kNoRightsMessage);
         return;
     }
     MemberAdministration screen(parent);

@@ -31,6 +31,7 @@ public:
     const ConnectionSettings& settings() const { return settings_; }
     const Dialect& dialect() const { return *dialect_; }
     void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
+    const ErrorSink& errorSink() const { return sink_; }
     void reportError(const QString& description) const;
 
     // Opens the connection unless it is open; reports a failure. On a server-enforced

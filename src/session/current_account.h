@@ -32,6 +32,9 @@ struct AccountRecord {
     qint16 auth = 0;
     QString mohafaza;
     QString markaz;
+    // Not a column: on a server-enforced marketplace, whether the server counts this
+    // member among the operators, asked once when the account is loaded.
+    bool serverOperator = false;
 
     // The date that a day count of 0 stands for.
     static QDate ZeroDate() { return QDate(1899, 12, 30); }

@@ -254,6 +254,14 @@ private slots:
         RUKNA_TEST_DATABASE(db);
         db.logInAsOperator(TestOperator());
         ScriptedDialogs dialogs;
+        if (db.serverEnforced()) {
+            // The server's operator role is the check there: no code is asked.
+            AllOrdersCommand(nullptr);
+            QCOMPARE(dialogs.modals, QStringList{QStringLiteral("FormAllOrders")});
+            QVERIFY(dialogs.messages.isEmpty());
+            QVERIFY(db.errors.isEmpty());
+            return;
+        }
         dialogs.answerInput(kResetCode);
         AllOrdersCommand(nullptr);
         dialogs.answerInput(QString());

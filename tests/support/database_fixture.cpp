@@ -4,6 +4,7 @@
 #include "data/gateway.h"
 #include "data/schema.h"
 #include "data/server_setup.h"
+#include "session/current_account.h"
 #include "support/postgres_server.h"
 
 #include <QCoreApplication>
@@ -302,8 +303,10 @@ void TestDatabase::installMember(const ActingMember& member, bool isOperator) {
     auto gateway = std::make_unique<Gateway>(memberSettings(member.number));
     gateway->setErrorSink([this](const QString& error) { errors.append(error); });
     InstallGateway(std::move(gateway));
-    // As after a login: the connection is open and knows the server's mode.
+    // As after a login: the connection is open and knows the server's mode, and the
+    // session knows whether the server counts the member among the operators.
     DbConnection().open();
+    CurrentAccount.serverOperator = isOperator;
 }
 
 void TestDatabase::logInAs(const ActingMember& member) {
