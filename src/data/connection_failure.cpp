@@ -9,8 +9,11 @@ struct KnownFailure {
     QString explanation;
 };
 
-const std::array<KnownFailure, 4>& KnownFailures() {
-    static const std::array<KnownFailure, 4> failures{{
+const std::array<KnownFailure, 5>& KnownFailures() {
+    static const std::array<KnownFailure, 5> failures{{
+        {QLatin1String("Connection refused"),
+         QStringLiteral("خادم قاعدة البيانات لا يرد: تاكد انه يعمل وان عنوانه (server) ومنفذه "
+                        "(port) في ملف الاعدادات صحيحان، ثم حاول مرة اخرى.")},
         {QLatin1String("server does not support SSL, but SSL was required"),
          QStringLiteral("خادم قاعدة البيانات لا يقبل الاتصال المشفر، والاعداد sslmode يطلبه: لم "
                         "يتم الاتصال. اطلب من مسؤول الخادم تفعيل التشفير (ssl).")},

@@ -323,6 +323,16 @@ void TestEnforcedLogin::aStoppedServerKeepsTheWindow() {
     QCOMPARE(CurrentAccount.storeid, kPharmacy);
     QCOMPARE(errors_.size(), 1);
     QVERIFY(dialogs.messages.isEmpty());
+
+    // A desk that starts while nothing answers at the server's address says so too.
+    ConnectionSettings nowhere = Settings().connection;
+    nowhere.port = 1;
+    auto unreachable = std::make_unique<Gateway>(nowhere);
+    unreachable->setErrorSink([this](const QString& error) { errors_ << error; });
+    InstallGateway(std::move(unreachable));
+    QVERIFY(!LogIn(kPharmacy, PasswordOf(kPharmacy)));
+    QCOMPARE(errors_.size(), 2);
+    QVERIFY(errors_.last().startsWith(QStringLiteral("خادم قاعدة البيانات لا يرد")));
 }
 
 // The operator's menu and commands follow the server's operator role; a pharmacy whose
