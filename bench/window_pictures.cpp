@@ -1,21 +1,30 @@
 // Renders windows of a marketplace offscreen into PNG files for the README: the surplus
 // board as a pharmacy sees it, the stock window with its charts as a warehouse sees it,
-// and the pharmacy's shortage list matched with the offers. Each is drawn on its own day,
+// the pharmacy's shortage list matched with the offers, its basket and purchases with what
+// the discounts save, and the warehouse's incoming orders as another pharmacy's order
+// arrives, with the main window counting the pharmacies waiting. Each is drawn on its own day,
 // so that a generated marketplace shows what the window marks; the board sorted by expiry.
 // Usage: window_pictures SQLITE_FILE PHARMACY WAREHOUSE BOARD_DAY STOCK_DAY OUT_DIR
 // (days as YYYY-MM-DD).
 #include "accounts/load_account.h"
+#include "app/form_main.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "fulfilment/form_my_order_in.h"
 #include "offers/form_quanty_small.h"
+#include "purchasing/form_compare_disc.h"
+#include "purchasing/form_my_buy.h"
 #include "purchasing/form_shortage_list.h"
 #include "session/app_look.h"
 #include "session/current_account.h"
 #include "surplus/form_rwakid_me.h"
+#include "util/clickable_label.h"
 #include "util/clock.h"
+#include "util/flex_grid.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -89,6 +98,62 @@ void FillShortageList(ShortageListWindow& window) {
         grid->item(6, 0)->setCheckState(Qt::Unchecked);
 }
 
+// Another pharmacy orders one of the warehouse's offers at its own desk, while the
+// warehouse's incoming orders are open with a pharmacy selected; the picture is taken once
+// the window shows the order by itself.
+void AwaitNewOrder(IncomingOrders& window) {
+    emit window.findChild<ClickableLabel*>(QStringLiteral("Label3"))->clicked();
+    auto* pharmacies = window.findChild<FlexGrid*>(QStringLiteral("XXXP"));
+    pharmacies->setCurrentIndex(pharmacies->model()->index(1, 1));
+    const QString warehouse = CurrentAccount.storeid;
+    QVariantList order;
+    {
+        // Read out and let go: an unfinished query would keep this connection's snapshot
+        // of the database from before the other desk's order.
+        auto offer = SelectSql(QStringLiteral("SELECT drugname, price, diskout, storename FROM "
+                                              "duzozedoopera WHERE storeid = ? ORDER BY drugname"),
+                               {warehouse});
+        auto buyer = SelectSql(QStringLiteral("SELECT storeid, storename FROM duzozedomydata WHERE "
+                                              "storetype = 1 AND storeid NOT IN (SELECT storeid "
+                                              "FROM duzozedobuy WHERE storeidm = ?) ORDER BY "
+                                              "storeid"),
+                               {warehouse});
+        if (!offer || !offer->next() || !buyer || !buyer->next())
+            return;
+        order = {FieldText(buyer->value(0)),
+                 FieldText(buyer->value(1)),
+                 warehouse,
+                 FieldText(offer->value(3)),
+                 FieldText(offer->value(0)),
+                 offer->value(1),
+                 offer->value(2),
+                 DateStamp(Now()),
+                 TimeStamp(Now())};
+    }
+    const QString drug = order.at(4).toString();
+    const QString pharmacy = order.at(0).toString();
+    {
+        Gateway desk(DbConnection().settings(), QStringLiteral("pharmacy desk"));
+        desk.execute(QStringLiteral("INSERT INTO duzozedobuy (storeid, storecut, storeidm, "
+                                    "storegomla, drugname, quant, price, diskout, datee, "
+                                    "dateelong) VALUES (?, ?, ?, ?, ?, 6, ?, ?, ?, ?)"),
+                     order);
+    }
+    auto* lines = window.findChild<FlexGrid*>(QStringLiteral("XXX"));
+    const auto shown = [lines, &drug, &pharmacy] {
+        for (int row = 1; row < lines->Rows(); ++row) {
+            if (lines->TextMatrix(row, 0) == drug && lines->TextMatrix(row, 6) == pharmacy)
+                return true;
+        }
+        return false;
+    };
+    const QDeadlineTimer deadline(20000);
+    while (!shown() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!shown())
+        std::fprintf(stderr, "the new order did not show by itself\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -118,5 +183,18 @@ int main(int argc, char* argv[]) {
     const bool shortage = Picture<ShortageListWindow>(
         args.at(2), day(args.at(5)), out.filePath(QStringLiteral("shortage-list.png")),
         FillShortageList);
-    return board && stock && shortage ? 0 : 1;
+    const bool basket = Picture<DiscountSearch>(args.at(2), day(args.at(5)),
+                                                out.filePath(QStringLiteral("basket-savings.png")));
+    const bool purchases = Picture<MyPurchases>(
+        args.at(2), day(args.at(5)), out.filePath(QStringLiteral("purchase-savings.png")));
+    const bool orders =
+        Picture<IncomingOrders>(args.at(3), day(args.at(5)),
+                                out.filePath(QStringLiteral("live-orders.png")), AwaitNewOrder);
+    const bool waiting = Picture<MainWindow>(
+        args.at(3), day(args.at(5)), out.filePath(QStringLiteral("main-window-waiting.png")),
+        [](MainWindow& window) {
+            window.resize(900, 560);
+            window.followAccount();
+        });
+    return board && stock && shortage && basket && purchases && orders && waiting ? 0 : 1;
 }

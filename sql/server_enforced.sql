@@ -120,6 +120,7 @@ CREATE INDEX IF NOT EXISTS ix_offers_governorate_drug ON public.duzozedoopera (m
 CREATE INDEX IF NOT EXISTS ix_offers_governorate_discount ON public.duzozedoopera (mohafaza, diskout, drugname);
 CREATE INDEX IF NOT EXISTS ix_orders_seller_drug ON public.duzozedobuy (storeidm, drugname);
 CREATE INDEX IF NOT EXISTS ix_orders_buyer ON public.duzozedobuy (storeid);
+CREATE INDEX IF NOT EXISTS ix_orders_seller_stamp ON public.duzozedobuy (storeidm, dateelong, oknumber);
 CREATE INDEX IF NOT EXISTS ix_surplus_governorate ON public.duzozedorawakid (mohafaza);
 
 -- Search folding, as the client sets it up: the client compares rukna_fold(drugname) with a
@@ -609,6 +610,63 @@ BEGIN
 END
 $$;
 
+-- Announcements of changed order lines ------------------------------------------------------------
+
+-- Any role may LISTEN on any channel, so a warehouse's channel is named with a secret that only
+-- the functions' owner reads: a member learns its own channel from rukna.order_channel() and can
+-- neither guess nor compute another's. The announcement carries nothing; the warehouse's desk
+-- reads what changed through its own rights.
+CREATE TABLE IF NOT EXISTS rukna.channel_secret (secret text NOT NULL);
+ALTER TABLE rukna.channel_secret OWNER TO rukna_owner;
+REVOKE ALL ON rukna.channel_secret FROM PUBLIC;
+INSERT INTO rukna.channel_secret (secret)
+    SELECT gen_random_uuid()::text || gen_random_uuid()::text
+    WHERE NOT EXISTS (SELECT 1 FROM rukna.channel_secret);
+
+-- 160 bits of a SHA-256 of the secret and the account number: a channel name stays within the
+-- server's 63 characters.
+CREATE OR REPLACE FUNCTION rukna.order_channel_of(p_warehouse text) RETURNS text
+    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT 'rukna_o_' || left(encode(sha256(convert_to(s.secret || ':' || coalesce(p_warehouse, ''),
+                                                       'UTF8')), 'hex'), 40)
+    FROM rukna.channel_secret s LIMIT 1
+$$;
+
+-- The caller's own channel; NULL for a login that is no member.
+CREATE OR REPLACE FUNCTION rukna.order_channel() RETURNS text
+    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT rukna.order_channel_of(me) FROM (SELECT rukna.member_number() AS me) m WHERE me IS NOT NULL
+$$;
+
+-- A new order, a preparation or a deleted basket line changes what the warehouse's incoming
+-- orders show; the executed mark does not.
+CREATE OR REPLACE FUNCTION rukna.notify_order_lines() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    IF TG_OP <> 'DELETE' THEN
+        PERFORM pg_notify(rukna.order_channel_of(NEW.storeidm), '');
+    END IF;
+    IF TG_OP = 'DELETE' OR (TG_OP = 'UPDATE' AND OLD.storeidm IS DISTINCT FROM NEW.storeidm) THEN
+        PERFORM pg_notify(rukna.order_channel_of(OLD.storeidm), '');
+    END IF;
+    RETURN NULL;
+END
+$$;
+-- A shared-login desk may have added its own announcements, on channels anyone can name.
+DROP TRIGGER IF EXISTS order_lines_notify ON public.duzozedobuy;
+DO $unused$
+BEGIN
+    DROP FUNCTION IF EXISTS public.rukna_notify_order_lines();
+EXCEPTION WHEN insufficient_privilege THEN
+    NULL; -- another login's, and no trigger calls it any more
+END
+$unused$;
+CREATE TRIGGER order_lines_notify AFTER INSERT OR DELETE OR UPDATE OF storeidm, oknumber
+    ON public.duzozedobuy FOR EACH ROW EXECUTE FUNCTION rukna.notify_order_lines();
+
 -- Function ownership and who may call what ------------------------------------------------------
 
 DO $functions$
@@ -630,7 +688,7 @@ GRANT EXECUTE ON FUNCTION rukna.member_number() TO rukna_guest;
 GRANT EXECUTE ON FUNCTION rukna.member_status(text), rukna.register_member(text, text) TO rukna_guest;
 GRANT EXECUTE ON FUNCTION rukna.reserved_quantity(text, text),
     rukna.place_order(text, text, real, real, real, text, text),
-    rukna.reserve_surplus(text, text) TO rukna_member;
+    rukna.reserve_surplus(text, text), rukna.order_channel() TO rukna_member;
 GRANT EXECUTE ON FUNCTION rukna.set_member_field(text, text, text), rukna.delete_member(text),
     rukna.set_member_password(text, text), rukna.all_orders(), rukna.clear_trade(),
     rukna.delete_surplus_drug(text), rukna.require_operator() TO rukna_operator;

@@ -5,6 +5,8 @@
 #include "app/operator_commands.h"
 #include "data/gateway.h"
 #include "fulfilment/form_my_order_in.h"
+#include "fulfilment/order_store.h"
+#include "fulfilment/order_watch.h"
 #include "offers/form_my_order.h"
 #include "offers/form_quanty_small.h"
 #include "purchasing/form_compare_disc.h"
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QStatusBar>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormMain"));
@@ -34,6 +37,39 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     background_->setScaledContents(true);
     background_->lower();
     buildMenus();
+    waitingPharmacies_ = NamedControl<QLabel>(QStringLiteral("LLLWaitingPharmacies"), this);
+    statusBar()->addPermanentWidget(waitingPharmacies_);
+    statusBar()->hide();
+}
+
+void MainWindow::followAccount() {
+    const ActingMember member = ActingAccount();
+    const bool warehouse = CurrentAccount.loggedIn() && CurrentAccount.storetype >= 2;
+    if (orderWatch_ && (!warehouse || orderWatch_->warehouse().number != member.number)) {
+        delete orderWatch_;
+        orderWatch_ = nullptr;
+    }
+    if (warehouse && !orderWatch_) {
+        orderWatch_ = new OrderWatch(member, this);
+        connect(orderWatch_, &OrderWatch::changed, this, &MainWindow::showWaitingPharmacies);
+    }
+    statusBar()->setVisible(warehouse);
+    showWaitingPharmacies();
+}
+
+void MainWindow::showWaitingPharmacies() {
+    if (!orderWatch_) {
+        waitingPharmacies_->clear();
+        return;
+    }
+    // Only once the connection is open: the status bar never opens it by itself.
+    if (!DbConnection().isOpen())
+        return;
+    const auto waiting =
+        ReadPharmacyOrders(DbConnection(), orderWatch_->warehouse(), PharmacyView::NewOrders);
+    if (waiting)
+        waitingPharmacies_->setText(
+            QStringLiteral("صيدليات تنتظر التحضير: %1").arg(waiting->size()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -107,6 +143,7 @@ void MainWindow::openLogin() {
     LoginDialog screen(this);
     ShowModal(screen);
     showOperatorCommands();
+    followAccount();
 }
 
 void MainWindow::openMyAccount() {
@@ -114,6 +151,7 @@ void MainWindow::openMyAccount() {
         return;
     ProfileEditor screen(CurrentAccount.storeid, this);
     ShowModal(screen);
+    followAccount();
 }
 
 void MainWindow::openDiscountSearch() {
@@ -149,6 +187,7 @@ void MainWindow::openIncomingOrders() {
         return;
     IncomingOrders screen(this);
     ShowModal(screen);
+    showWaitingPharmacies();
 }
 
 void MainWindow::openStockStatus() {

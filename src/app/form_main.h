@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class OrderWatch;
 class QLabel;
 
 // The program's main window: the background picture and the menu of every screen.
@@ -9,6 +10,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+
+    // Follows the logged-in account: a warehouse sees in the status bar how many pharmacies
+    // wait for their new orders to be prepared, kept up to date as orders come in.
+    void followAccount();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,7 +41,10 @@ private:
     void showVersion();
     void downloadLatest();
     void correctUnreadableLetters();
+    void showWaitingPharmacies();
 
     QLabel* background_;
+    QLabel* waitingPharmacies_;
+    OrderWatch* orderWatch_ = nullptr;
     QMenu* operatorMenu_ = nullptr;
 };

@@ -34,6 +34,14 @@ std::optional<Dialect::ServerIndex> Dialect::foldedNameIndex() const {
     return std::nullopt;
 }
 
+QStringList Dialect::orderNotificationSetup() const {
+    return {};
+}
+
+QString OrderChannel(const QString& warehouse) {
+    return QStringLiteral("rukna_orders_") + warehouse;
+}
+
 QString PostgresFoldExpression(const QString& expr) {
     const SearchFoldingCharacters& folding = SearchFoldingTable();
     // translate() drops the characters of its second text that have no counterpart in the
@@ -127,6 +135,28 @@ public:
     }
     QString indexLookup(const QString& name) const override {
         return QStringLiteral("SELECT 1 WHERE to_regclass('%1') IS NOT NULL").arg(name);
+    }
+    // A new order, a preparation or a deleted basket line changes what the warehouse's
+    // incoming-orders window shows; the executed mark does not. The notification carries
+    // nothing: the window reads what changed itself. Notifications of one transaction to
+    // one channel reach the listener once.
+    QStringList orderNotificationSetup() const override {
+        const QString channel =
+            QStringLiteral("'%1' || coalesce(%2.storeidm, '')").arg(OrderChannel(QString()));
+        return {QStringLiteral(
+                    "DO $do$ BEGIN IF to_regprocedure('rukna_notify_order_lines()') IS NULL THEN "
+                    "CREATE FUNCTION rukna_notify_order_lines() RETURNS trigger LANGUAGE plpgsql "
+                    "AS $fn$ BEGIN IF TG_OP <> 'DELETE' THEN PERFORM pg_notify(%1, ''); END IF; "
+                    "IF TG_OP = 'DELETE' OR (TG_OP = 'UPDATE' AND OLD.storeidm IS DISTINCT FROM "
+                    "NEW.storeidm) THEN PERFORM pg_notify(%2, ''); END IF; RETURN NULL; END $fn$; "
+                    "END IF; END $do$")
+                    .arg(channel.arg(QStringLiteral("NEW")), channel.arg(QStringLiteral("OLD"))),
+                QStringLiteral(
+                    "DO $do$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = "
+                    "'order_lines_notify' AND tgrelid = to_regclass('duzozedobuy')) THEN CREATE "
+                    "TRIGGER order_lines_notify AFTER INSERT OR DELETE OR UPDATE OF storeidm, "
+                    "oknumber ON duzozedobuy FOR EACH ROW EXECUTE FUNCTION "
+                    "rukna_notify_order_lines(); END IF; END $do$")};
     }
     QString ddl(const QString& tsql) const override {
         static const QRegularExpression nvarchar(QStringLiteral("\\bnvarchar\\b"),

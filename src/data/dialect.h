@@ -39,6 +39,11 @@ public:
         QString presentOrImpossible;
     };
     virtual std::optional<ServerIndex> foldedNameIndex() const;
+    // The statements that make the server announce each change of the order lines on the
+    // channel of the warehouse they are addressed to (OrderChannel), where the server can;
+    // none elsewhere. Each checks for itself and may fail for want of a right: the desks
+    // then look for new orders by polling.
+    virtual QStringList orderNotificationSetup() const;
     // The table named in the FROM of a SELECT whose rows the transaction locks for update
     // (SQL Server puts the lock hint on the table).
     virtual QString lockedTable(const QString& table) const;
@@ -56,6 +61,11 @@ public:
 };
 
 std::unique_ptr<Dialect> MakeDialect(Backend backend);
+
+// The channel on which a shared-login PostgreSQL announces changes of the order lines
+// addressed to a warehouse (its account number). A server-enforced one names its channels
+// with a secret of its own instead.
+QString OrderChannel(const QString& warehouse);
 
 // PostgreSQL's folding of a text expression: the body of the database's rukna_fold.
 QString PostgresFoldExpression(const QString& expr);

@@ -82,6 +82,10 @@ const std::vector<IndexDefinition>& SchemaIndexes() {
          QStringLiteral("storeidm, drugname")},
         {QStringLiteral("ix_orders_buyer"), QStringLiteral("duzozedobuy"),
          QStringLiteral("storeid")},
+        // An open incoming-orders window asks every few seconds whether its warehouse's
+        // lines changed: their count and latest stamps come from this index alone.
+        {QStringLiteral("ix_orders_seller_stamp"), QStringLiteral("duzozedobuy"),
+         QStringLiteral("storeidm, dateelong, oknumber")},
         {QStringLiteral("ix_surplus_governorate"), QStringLiteral("duzozedorawakid"),
          QStringLiteral("mohafaza")},
     };
@@ -149,13 +153,19 @@ void IndexNewTable(Gateway& gateway, const QString& table) {
     }
 }
 
-// The server's search folding, where the server keeps it; each statement checks for
-// itself, and a failure costs speed only.
-void SetUpSearchFolding(Gateway& gateway) {
-    for (const QString& statement : gateway.dialect().searchFoldingSetup()) {
+// Statements that check for themselves what they add; a failure costs speed only.
+void RunEachQuietly(Gateway& gateway, const QStringList& statements) {
+    for (const QString& statement : statements) {
         QSqlQuery query(gateway.database());
-        gateway.run(query, statement, {});
+        if (const auto error = gateway.run(query, statement, {}))
+            qCInfo(lcDb).noquote() << "server set-up step failed:" << *error;
     }
+}
+
+// The server's search folding and its announcements of new orders, where it has them.
+void SetUpServerFeatures(Gateway& gateway) {
+    RunEachQuietly(gateway, gateway.dialect().searchFoldingSetup());
+    RunEachQuietly(gateway, gateway.dialect().orderNotificationSetup());
 }
 
 void BuildOnTheSameConnection(Gateway& gateway, const std::vector<IndexDefinition>& missing) {
@@ -192,7 +202,7 @@ std::optional<QString> EnsureSchema(Gateway& gateway) {
         created.append(table->name);
     }
     // The folding comes before the indexes: one of them is built on it.
-    SetUpSearchFolding(gateway);
+    SetUpServerFeatures(gateway);
     for (const QString& table : created)
         IndexNewTable(gateway, table);
     const QString accounts = AccountTable().name;
@@ -216,7 +226,7 @@ std::optional<QString> Recreate(Gateway& gateway, const TableDefinition& table,
     DropTable(gateway, table.name);
     if (auto error = RunStatements(gateway, table))
         return error;
-    SetUpSearchFolding(gateway);
+    SetUpServerFeatures(gateway);
     IndexNewTable(gateway, table.name);
     if (!message.isEmpty())
         ShowMessage(message);

@@ -2,12 +2,14 @@
 
 #include "data/gateway.h"
 #include "fulfilment/order_lines_grid.h"
+#include "fulfilment/order_watch.h"
 #include "session/current_account.h"
 #include "util/clickable_label.h"
 #include "util/clock.h"
 #include "util/dialogs.h"
 #include "util/flex_grid.h"
 #include "util/grid_procedures.h"
+#include "util/kept_grid_place.h"
 #include "util/named_control.h"
 #include "util/named_menus.h"
 #include "util/number_text.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +39,20 @@ constexpr int kPharmacyLeastRows = 25;
 constexpr int kSplitPharmacyHeight = 3045;
 constexpr int kEnlargedPharmacyHeight = 800;
 constexpr int kDaysOfLastWeek = 7;
+// A pharmacy's order comes line by line: one refresh after the last of a quick run.
+constexpr int kRefreshDelayMilliseconds = 300;
+
+// Keeps a count up while a grid is being filled.
+class Loading {
+public:
+    explicit Loading(int& count) : count_(count) { ++count_; }
+    ~Loading() { --count_; }
+    Loading(const Loading&) = delete;
+    Loading& operator=(const Loading&) = delete;
+
+private:
+    int& count_;
+};
 
 QString AccountNumber(const QString& text) {
     return NumberText(ReadNumber(text));
@@ -62,6 +79,13 @@ IncomingOrders::IncomingOrders(QWidget* parent) : QDialog(parent), warehouse_(Ac
     CenterAllColumns(*pharmaciesGrid_);
     pharmaciesGrid_->setRows(kPharmacyRows);
     ShowData(WarehouseLines(warehouse_));
+
+    refreshSoon_ = new QTimer(this);
+    refreshSoon_->setSingleShot(true);
+    refreshSoon_->setInterval(kRefreshDelayMilliseconds);
+    connect(refreshSoon_, &QTimer::timeout, this, &IncomingOrders::refresh);
+    watch_ = new OrderWatch(warehouse_, this);
+    connect(watch_, &OrderWatch::changed, refreshSoon_, qOverload<>(&QTimer::start));
 }
 
 void IncomingOrders::buildControls() {
@@ -114,13 +138,35 @@ void IncomingOrders::setLinesEnlarged(bool enlarged) {
 }
 
 void IncomingOrders::ShowData(const OrderLineFilter& filter) {
+    const Loading loading(loading_);
+    shownLines_ = filter;
     ShowOrderLines(*linesGrid_, filter);
 }
 
 void IncomingOrders::showPharmacies(PharmacyView view) {
     setLinesEnlarged(false);
     view_ = view;
+    pharmaciesShown_ = true;
     const WaitCursor wait;
+    fillPharmacies();
+}
+
+void IncomingOrders::refresh() {
+    if (loading_ > 0) {
+        refreshSoon_->start();
+        return;
+    }
+    if (pharmaciesShown_) {
+        const KeptGridPlace place(*pharmaciesGrid_, {kPharmacyNumber, kPharmacyBatchNumber});
+        fillPharmacies();
+    }
+    const KeptGridPlace place(*linesGrid_, {LineColumn::Drug, LineColumn::PharmacyNumber});
+    ShowData(shownLines_);
+}
+
+void IncomingOrders::fillPharmacies() {
+    const Loading loading(loading_);
+    const PharmacyView view = view_;
     pharmaciesGrid_->setRows(1);
     pharmaciesGrid_->setRows(kPharmacyRows);
     const auto pharmacies = ReadPharmacyOrders(DbConnection(), warehouse_, view);
@@ -191,6 +237,7 @@ void IncomingOrders::showContact(int row) {
 }
 
 void IncomingOrders::showAllLines() {
+    pharmaciesShown_ = false;
     pharmaciesGrid_->setRows(1);
     pharmaciesGrid_->setRows(kPharmacyRows);
     ShowData(WarehouseLines(warehouse_));

@@ -5,12 +5,16 @@
 
 #include <QDialog>
 
+class QTimer;
+
 class ClickableLabel;
 class FlexGrid;
+class OrderWatch;
 
 // The orders addressed to the logged-in warehouse: above, the pharmacies with new
 // lines or the batches in preparation with their values; below, the order lines.
 // A click on "تحضير" stamps a pharmacy's new lines with one preparation number.
+// New orders appear by themselves while the window is open, the clerk's place kept.
 class IncomingOrders : public QDialog {
     Q_OBJECT
 public:
@@ -19,9 +23,14 @@ public:
     // Lists the order lines that the filter selects in the lines grid.
     void ShowData(const OrderLineFilter& filter);
 
+    OrderWatch& orderWatch() const { return *watch_; }
+
 private:
     void buildControls();
     void showPharmacies(PharmacyView view);
+    void fillPharmacies();
+    // Lists again what the grids show, keeping the clerk's selection and scroll.
+    void refresh();
     void onPharmacyClick();
     void onLineClick();
     void toggleExecutedMark(int row);
@@ -32,6 +41,11 @@ private:
 
     ActingMember warehouse_;
     PharmacyView view_ = PharmacyView::NewOrders;
+    bool pharmaciesShown_ = false;
+    OrderLineFilter shownLines_;
+    int loading_ = 0; // a grid is being filled: a refresh waits
+    OrderWatch* watch_ = nullptr;
+    QTimer* refreshSoon_ = nullptr;
     FlexGrid* pharmaciesGrid_ = nullptr;
     FlexGrid* linesGrid_ = nullptr;
 };

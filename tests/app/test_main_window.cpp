@@ -2,6 +2,7 @@
 #include "accounts/governorate_picker.h"
 #include "app/form_main.h"
 #include "catalogue/drug_picker.h"
+#include "data/gateway.h"
 #include "session/current_account.h"
 #include "support/database_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QWindow>
 
 namespace {
@@ -215,6 +217,47 @@ private slots:
         LogIn(2, QStringLiteral("القاهرة"));
         QCOMPARE(Trigger(window, QStringLiteral("MnuCurrentVersion")), before);
         QCOMPARE(before, QStringList{QStringLiteral("Current Version is 1809102100")});
+        CurrentAccount.blank();
+    }
+
+    // A warehouse sees in the status bar how many pharmacies wait for their new orders to be
+    // prepared, kept up to date while no window is open; nobody else sees it.
+    void statusBarCountsThePharmaciesWaiting_data() { AddBackendRows(EnforcedRow::With); }
+    void statusBarCountsThePharmaciesWaiting() {
+        RUKNA_TEST_DATABASE(db);
+        LogIn(2, QStringLiteral("القاهرة"));
+        db.logInAs(ActingAccount());
+        const QString line = QStringLiteral(
+            "INSERT INTO duzozedobuy (storeid, storeidm, drugname, quant, oknumber) VALUES (?, ?, "
+            "?, 1, ?)");
+        const QString warehouse = CurrentAccount.storeid;
+        db.exec(line,
+                {QStringLiteral("1001"), warehouse, QStringLiteral("ا"), QStringLiteral("0")});
+        db.exec(line,
+                {QStringLiteral("1001"), warehouse, QStringLiteral("ب"), QStringLiteral("0")});
+        db.exec(line, {QStringLiteral("1002"), warehouse, QStringLiteral("ا"),
+                       QStringLiteral("240315103045")});
+        db.exec(line, {QStringLiteral("1003"), QStringLiteral("1099"), QStringLiteral("ا"),
+                       QStringLiteral("0")});
+        MainWindow window;
+        window.followAccount();
+        auto* waiting = window.findChild<QLabel*>(QStringLiteral("LLLWaitingPharmacies"));
+        QVERIFY(waiting);
+        QCOMPARE(waiting->text(), QStringLiteral("صيدليات تنتظر التحضير: 1"));
+        QVERIFY(!window.statusBar()->isHidden());
+
+        Gateway desk(db.settings(), QStringLiteral("pharmacy desk"));
+        desk.setErrorSink([](const QString& error) { QFAIL(qPrintable(error)); });
+        QVERIFY(desk.execute(
+            line, {QStringLiteral("1004"), warehouse, QStringLiteral("ج"), QStringLiteral("0")}));
+        QTRY_COMPARE_WITH_TIMEOUT(waiting->text(), QStringLiteral("صيدليات تنتظر التحضير: 2"),
+                                  30000);
+
+        LogIn(1, QStringLiteral("القاهرة"));
+        window.followAccount();
+        QVERIFY(waiting->text().isEmpty());
+        QVERIFY(window.statusBar()->isHidden());
+        QVERIFY(db.errors.isEmpty());
         CurrentAccount.blank();
     }
 };

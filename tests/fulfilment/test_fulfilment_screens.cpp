@@ -1,5 +1,7 @@
+#include "data/gateway.h"
 #include "fulfilment/form_all_orders.h"
 #include "fulfilment/form_my_order_in.h"
+#include "fulfilment/order_watch.h"
 #include "order_rows.h"
 #include "session/current_account.h"
 #include "support/scripted_dialogs.h"
@@ -11,6 +13,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -56,6 +60,46 @@ void AddOrders(TestDatabase& db) {
     AddLine(db, {kSecondPharmacy, QStringLiteral("الشفاء"), kWarehouse, QStringLiteral("بروفين"), 3,
                  10.5, 0, QStringLiteral("0"), QStringLiteral("240301")});
 }
+
+bool Lists(const FlexGrid& grid, const QString& drug) {
+    for (int row = 1; row < grid.Rows(); ++row) {
+        if (grid.TextMatrix(row, 0) == drug)
+            return true;
+    }
+    return false;
+}
+
+// The text of a column in the selected row.
+QString Selected(const FlexGrid& grid, int col) {
+    return grid.TextMatrix(grid.currentIndex().row() + 1, col);
+}
+
+// A new order line to a warehouse, written by another desk on its own connection (the
+// superuser's on a server-enforced marketplace, as a pharmacy's order goes through the
+// server's own function).
+void OrderFromAnotherDesk(const TestDatabase& db, const QString& pharmacy, const QString& warehouse,
+                          const QString& drug) {
+    Gateway desk(db.settings(), QStringLiteral("another desk"));
+    QStringList errors;
+    desk.setErrorSink([&errors](const QString& error) { errors.append(error); });
+    QVERIFY(desk.execute(
+        QStringLiteral("INSERT INTO duzozedobuy (storeid, storecut, storeidm, drugname, quant, "
+                       "price, diskout, oknumber, datee, dateelong) VALUES (?, ?, ?, ?, 2, 10, 0, "
+                       "'0', '240315', '240315103000')"),
+        {pharmacy, QStringLiteral("الامل"), warehouse, drug}));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+}
+
+OrderWatch::Way ExpectedWay(const QString& backend) {
+    // Only PostgreSQL's own driver hears the server's announcements.
+    return backend.endsWith(QLatin1String("postgres")) && !backend.startsWith(QLatin1String("odbc"))
+               ? OrderWatch::Way::Notification
+               : OrderWatch::Way::Polling;
+}
+
+// How long a test waits for a change that polling finds within its interval: generous, so
+// that a loaded machine never decides the verdict.
+constexpr int kPatience = 30000;
 
 } // namespace
 
@@ -295,6 +339,65 @@ private slots:
         QCOMPARE(dialogs.messages, QStringList{QStringLiteral("تم الحفظ علي سطح مكتبك")});
         QVERIFY(QFile::exists(path));
         QFile::remove(path);
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    // A pharmacy orders at its own desk: the open window shows the order by itself, the
+    // clerk's selected rows and scroll position kept.
+    void newOrderShowsByItselfInPlace_data() { AddBackendRows(EnforcedRow::With); }
+    void newOrderShowsByItselfInPlace() {
+        RUKNA_TEST_DATABASE(db);
+        AddOrders(db);
+        db.logInAs(ActingAccount());
+        for (int i = 0; i < 40; ++i)
+            AddLine(db, {kFirstPharmacy, QStringLiteral("النور"), kWarehouse,
+                         QStringLiteral("صنف %1").arg(i, 2, 10, QLatin1Char('0')), 1, 5});
+        IncomingOrders form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QSignalSpy heard(&form.orderWatch(), &OrderWatch::changed);
+        FlexGrid& pharmacies = Grid(form, "XXXP");
+        FlexGrid& lines = Grid(form, "XXX");
+        ClickNamed(form, QStringLiteral("Label3"));
+        ClickCell(pharmacies, 2, 1);
+        QCOMPARE(Selected(pharmacies, 0), kFirstPharmacy);
+        ClickCell(lines, 30, 0);
+        const QString drug = Selected(lines, 0);
+        QVERIFY(!drug.isEmpty());
+        lines.verticalScrollBar()->setValue(lines.verticalScrollBar()->maximum() / 2);
+        const int scroll = lines.verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+
+        const QString thirdPharmacy = QStringLiteral("1033333333");
+        OrderFromAnotherDesk(db, thirdPharmacy, kWarehouse, QStringLiteral("زيرتك"));
+        QTRY_VERIFY_WITH_TIMEOUT(Lists(lines, QStringLiteral("زيرتك")), kPatience);
+        QCOMPARE(heard.first().first().value<OrderWatch::Way>(), ExpectedWay(backend));
+        QCOMPARE(form.orderWatch().way(), ExpectedWay(backend));
+        // The new pharmacy heads the list; the selection followed its pharmacy down.
+        QCOMPARE(pharmacies.TextMatrix(1, 0), thirdPharmacy);
+        QCOMPARE(pharmacies.currentIndex().row() + 1, 3);
+        QCOMPARE(Selected(pharmacies, 0), kFirstPharmacy);
+        QCOMPARE(pharmacies.Row(), 3);
+        QCOMPARE(Selected(lines, 0), drug);
+        QCOMPARE(lines.verticalScrollBar()->value(), scroll);
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    // Orders to another warehouse are none of this one's business: its watch never hears them.
+    void anotherWarehousesOrdersAreNotHeard_data() { AddBackendRows(EnforcedRow::With); }
+    void anotherWarehousesOrdersAreNotHeard() {
+        RUKNA_TEST_DATABASE(db);
+        AddOrders(db);
+        db.logInAs(ActingAccount());
+        OrderWatch watch(ActingAccount());
+        QSignalSpy heard(&watch, &OrderWatch::changed);
+        OrderFromAnotherDesk(db, kFirstPharmacy, kOtherWarehouse, QStringLiteral("زيرتك"));
+        OrderFromAnotherDesk(db, kSecondPharmacy, kWarehouse, QStringLiteral("ابيمول"));
+        QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), kPatience);
+        // Announcements come in the order of their commits: the other warehouse's would
+        // have come first.
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().first().value<OrderWatch::Way>(), ExpectedWay(backend));
         QVERIFY(db.errors.isEmpty());
     }
 };

@@ -359,5 +359,31 @@ SELECT is((SELECT count(*)::int FROM duzozedomydata), 7, 'the accounts stay');
 SELECT throws_ok(format($$SELECT pg_temp.act(%L, 'DROP TABLE duzozedobuy')$$, :'op'), '42501', NULL,
                  'the operator drops no table either');
 
+-- Announcements of changed order lines: a warehouse learns its own channel only -----------------
+
+SELECT function_privs_are('rukna', f, a, r,
+                          CASE WHEN f = 'order_channel' AND r = 'rukna_member' THEN '{EXECUTE}'::text[] ELSE '{}' END,
+                          r || ' on rukna.' || f)
+FROM (VALUES ('order_channel', '{}'::text[]), ('order_channel_of', '{text}'), ('notify_order_lines', '{}'))
+         AS cases(f, a),
+    unnest(ARRAY['rukna_guest', 'rukna_member', 'rukna_operator']) AS r;
+SELECT table_privs_are('rukna', 'channel_secret', r, '{}', r || ' cannot read the channels'' secret')
+    FROM unnest(ARRAY['rukna_guest', 'rukna_member', 'rukna_operator', :'wh3']) r;
+SELECT throws_ok(format($$SELECT pg_temp.act(%L, %L)$$, :'wh3', s), '42501', NULL, 'a warehouse cannot ' || d)
+    FROM (VALUES ('SELECT secret FROM rukna.channel_secret', 'read the channels'' secret'),
+                 (format('SELECT rukna.order_channel_of(%L)', :'prefix' || '004'),
+                  'name another warehouse''s channel')) AS cases(s, d);
+SELECT throws_ok($$SELECT pg_temp.act('rukna_guest', 'SELECT rukna.order_channel()')$$, '42501', NULL,
+                 'the guest has no channel');
+SELECT matches(pg_temp.answer(:'wh3', 'SELECT rukna.order_channel()'), '^rukna_o_[0-9a-f]{40}$',
+               'a warehouse learns its channel, which does not hold its number');
+SELECT isnt(pg_temp.answer(:'wh3', 'SELECT rukna.order_channel()'),
+            pg_temp.answer(:'wh4', 'SELECT rukna.order_channel()'), 'each warehouse has a channel of its own');
+SELECT is(pg_temp.answer(:'wh3', 'SELECT rukna.order_channel()'), rukna.order_channel_of(:'prefix' || '003'),
+          'the one its order lines are announced on');
+SELECT trigger_is('public', 'duzozedobuy', 'order_lines_notify', 'rukna', 'notify_order_lines',
+                  'changes of order lines are announced on the secret channels');
+SELECT hasnt_function('public', 'rukna_notify_order_lines', 'and on no channel anyone can name');
+
 SELECT * FROM finish();
 ROLLBACK;

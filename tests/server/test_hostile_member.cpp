@@ -1,12 +1,14 @@
 // A member of a server-enforced marketplace connects with its own credentials, through
 // Qt's PostgreSQL driver and through psql, and tries to read what is private and change
 // what is not its own. Every attempt is refused and the four tables stay as they were.
+#include "data/dialect.h"
 #include "data/enforced_server.h"
 #include "data/gateway.h"
 #include "data/server_setup.h"
 #include "support/postgres_server.h"
 
 #include <QProcess>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -46,6 +48,7 @@ private slots:
     void attacks();
     void logins_data();
     void logins();
+    void warehouseHearsOnlyItsOwnOrders();
 
 private:
     ConnectionSettings settingsAs(const QString& user, const QString& password) const;
@@ -308,6 +311,8 @@ void HostileMember::attacks_data() {
         {"set a pharmacy's arrival mark", kWarehouse,
          "UPDATE duzozedobuy SET oksaidaly = 'ok' WHERE storeidm = '%1'"},
         {"make itself the operator", kWarehouse, "GRANT rukna_operator TO CURRENT_USER"},
+        {"read the channels' secret", kWarehouse, "SELECT count(*) FROM rukna.channel_secret"},
+        {"name another warehouse's channel", kWarehouse, "SELECT rukna.order_channel_of('%3')"},
     };
     for (const char* client : {"qpsql", "psql"}) {
         for (const Attack& attack : attacks) {
@@ -379,6 +384,46 @@ void HostileMember::logins() {
         if (admitted && viaPsql)
             QCOMPARE(outcome.firstValue, user);
     }
+}
+
+// A warehouse listens on the channel the server gives it and on the names anyone could
+// guess; orders to another warehouse and then to it are placed: it hears its own channel,
+// once, and nothing else. Runs last: the orders change the tables.
+void HostileMember::warehouseHearsOnlyItsOwnOrders() {
+    QSqlDatabase listener =
+        open(QStringLiteral("hostile_listener"), MemberRole(kWarehouse), PasswordOf(kWarehouse));
+    QVERIFY2(listener.isOpen(), qPrintable(listener.lastError().text()));
+    QSqlQuery own(listener);
+    QVERIFY(own.exec(QStringLiteral("SELECT rukna.order_channel()")) && own.next());
+    const QString channel = own.value(0).toString();
+    QVERIFY(channel.startsWith(QLatin1String("rukna_o_")));
+    QVERIFY(!channel.contains(kWarehouse.right(4)));
+    QStringList heard;
+    connect(listener.driver(), &QSqlDriver::notification, this,
+            [&heard](const QString& name) { heard.append(name); });
+    for (const QString& name : {channel, OrderChannel(kWarehouse), OrderChannel(kOtherWarehouse),
+                                MemberRole(kOtherWarehouse)})
+        QVERIFY(listener.driver()->subscribeToNotification(name));
+
+    QSqlDatabase pharmacy =
+        open(QStringLiteral("hostile_buyer"), MemberRole(kPharmacy), PasswordOf(kPharmacy));
+    QVERIFY2(pharmacy.isOpen(), qPrintable(pharmacy.lastError().text()));
+    const auto order = [&pharmacy](const QString& warehouse, double price, double discount) {
+        QSqlQuery query(pharmacy);
+        query.prepare(QStringLiteral("SELECT rukna.place_order(?, 'بانادول', 1, ?, ?, '251202', "
+                                     "'251202090000')"));
+        query.addBindValue(warehouse);
+        query.addBindValue(price);
+        query.addBindValue(discount);
+        return query.exec() && query.next() ? query.value(0).toString() : query.lastError().text();
+    };
+    QCOMPARE(order(kOtherWarehouse, 20, 10), QStringLiteral("placed"));
+    QCOMPARE(order(kWarehouse, 21, 12), QStringLiteral("placed"));
+    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 30000);
+    // Announcements arrive in the order of their commits: the other's would have come first.
+    QCOMPARE(heard, QStringList{channel});
+    pharmacy.close();
+    listener.close();
 }
 
 QTEST_GUILESS_MAIN(HostileMember)
