@@ -10,7 +10,7 @@
 -- tables) or by a superuser, on a new database or on one made by an older client.
 -- No row of data is changed. Before running it, the session may set
 --   rukna.guest_verifier  a SCRAM-SHA-256 verifier for the guest login's password
--- (rukna --setup-server computes it from --guest-password and sets it).
+-- (rukna --setup-server computes it from RUKNA_GUEST_PASSWORD and sets it).
 
 BEGIN;
 
@@ -59,7 +59,7 @@ BEGIN
     ELSIF (SELECT rolpassword IS NULL FROM pg_authid WHERE rolname = 'rukna_guest') IS NOT FALSE THEN
         -- pg_authid is readable by superusers only; others keep what the guest has.
         ALTER ROLE rukna_guest LOGIN;
-        RAISE NOTICE 'guest login: rukna_guest has no password yet (give one with --guest-password)';
+        RAISE NOTICE 'guest login: rukna_guest has no password yet (give one with RUKNA_GUEST_PASSWORD)';
     ELSE
         ALTER ROLE rukna_guest LOGIN;
         RAISE NOTICE 'guest login: rukna_guest, password kept';

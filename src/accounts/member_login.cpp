@@ -61,9 +61,11 @@ MemberConnection ConnectAsMember(const ConnectionSettings& guest, const QString&
     auto gateway = std::make_unique<Gateway>(settings, kMemberConnectionName);
     gateway->setErrorSink([&connection](const QString& error) { connection.failure = error; });
     if (!gateway->open()) {
-        // libpq's words for a refused password, whatever the role (it never says which).
+        // The words for a refused password, whatever the role (neither says which): libpq's
+        // from the server, PgBouncer's when the desk reaches the server through it.
         connection.wrongPassword =
-            connection.failure.contains(QLatin1String("password authentication failed"));
+            connection.failure.contains(QLatin1String("password authentication failed")) ||
+            connection.failure.contains(QLatin1String("SASL authentication failed"));
         return connection;
     }
     gateway->setErrorSink(std::move(sink));

@@ -84,6 +84,7 @@ private slots:
     void accountsThatCannotLogInAreTold();
     void aNumberRegistersOnce();
     void aStoppedServerKeepsTheWindow();
+    void aDeskBehindPgBouncerLogsInToo();
     void theServerNamesTheOperator();
     void theDatabaseOwnerResetsTheDatabase();
 
@@ -333,6 +334,30 @@ void TestEnforcedLogin::aStoppedServerKeepsTheWindow() {
     QVERIFY(!LogIn(kPharmacy, PasswordOf(kPharmacy)));
     QCOMPARE(errors_.size(), 2);
     QVERIFY(errors_.last().startsWith(QStringLiteral("خادم قاعدة البيانات لا يرد")));
+}
+
+// PgBouncer checks the password itself and refuses it in words of its own; the desk still
+// says that the password is wrong, and the right one logs in through the pool.
+void TestEnforcedLogin::aDeskBehindPgBouncerLogsInToo() {
+    RUKNA_REQUIRE_POOLED_SERVER(ports);
+    ConnectionSettings pooled = Settings().connection;
+    const auto restore = qScopeGuard([this, direct = pooled] {
+        Settings().connection = direct;
+        init();
+    });
+    pooled.port = ports->pgbouncer;
+    pooled.transactionPooling = true;
+    Settings().connection = pooled;
+    init();
+
+    ScriptedDialogs dialogs;
+    QVERIFY(!LogIn(kPharmacy, PasswordOf(kOtherPharmacy)));
+    QCOMPARE(dialogs.messages, QStringList{kWrongPassword});
+    QVERIFY(LogIn(kPharmacy, PasswordOf(kPharmacy)));
+    QCOMPARE(DbConnection().settings().port, ports->pgbouncer);
+    QCOMPARE(DbConnection().settings().user, MemberRole(kPharmacy));
+    QCOMPARE(CurrentAccount.storeid, kPharmacy);
+    QCOMPARE(errors_, QStringList());
 }
 
 // The operator's menu and commands follow the server's operator role; a pharmacy whose
