@@ -136,28 +136,32 @@ private slots:
             return config;
         };
         const QStringList upgrade{QStringLiteral("--upgrade-database"), QStringLiteral("--config")};
+        const qsizetype total = qsizetype(SchemaIndexes().size());
 
         const QString older = olderDatabase(QStringLiteral("older"), {});
         const Run first = RunProgram(upgrade + QStringList{older}, environment);
         QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
-        QVERIFY2(first.out.contains(QStringLiteral("index ix_orders_seller_drug on duzozedobuy "
-                                                   "(storeidm, drugname): built in ")) &&
-                     first.out.contains(QStringLiteral("7 index(es) built, 0 already there, 0 "
-                                                       "failed")),
-                 qPrintable(first.out));
+        QVERIFY2(
+            first.out.contains(QStringLiteral("index ix_orders_seller_drug on duzozedobuy "
+                                              "(storeidm, drugname): built in ")) &&
+                first.out.contains(
+                    QStringLiteral("%1 index(es) built, 0 already there, 0 failed").arg(total)),
+            qPrintable(first.out));
         const Run second = RunProgram(upgrade + QStringList{older}, environment);
         QCOMPARE(second.exitCode, 0);
-        QVERIFY2(second.out.contains(QStringLiteral("0 index(es) built, 7 already there")),
-                 qPrintable(second.out));
+        QVERIFY2(
+            second.out.contains(QStringLiteral("0 index(es) built, %1 already there").arg(total)),
+            qPrintable(second.out));
 
         const QString refused =
             olderDatabase(QStringLiteral("refused"), QStringLiteral("ix_orders_buyer"));
         const Run failing = RunProgram(upgrade + QStringList{refused}, environment);
         QCOMPARE(failing.exitCode, 1);
-        QVERIFY2(failing.out.contains(QStringLiteral("6 index(es) built, 0 already there, 1 "
-                                                     "failed")) &&
-                     failing.err.contains(QStringLiteral("ix_orders_buyer: ")),
-                 qPrintable(failing.out + failing.err));
+        QVERIFY2(
+            failing.out.contains(
+                QStringLiteral("%1 index(es) built, 0 already there, 1 failed").arg(total - 1)) &&
+                failing.err.contains(QStringLiteral("ix_orders_buyer: ")),
+            qPrintable(failing.out + failing.err));
 
         const QString absent = home.filePath(QStringLiteral("typo.ini"));
         const Run missing = RunProgram(upgrade + QStringList{absent}, environment);
