@@ -10,7 +10,7 @@ QString MemberRole(const QString& accountNumber) {
 }
 
 bool IsServerEnforced(Gateway& gateway) {
-    if (gateway.settings().backend != Backend::Postgres || !gateway.isOpen())
+    if (gateway.settings().dialectBackend() != Backend::Postgres || !gateway.isOpen())
         return false;
     QSqlQuery query(gateway.database());
     return gateway.run(query, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'rukna'"),

@@ -13,7 +13,8 @@ class Gateway;
 // The login role of an account number.
 QString MemberRole(const QString& accountNumber);
 
-// Whether the server behind an open PostgreSQL connection is set up that way; asked of
+// Whether the server behind an open PostgreSQL connection (direct or through ODBC) is set
+// up that way; asked of
 // the server itself, never of the desk's settings.
 bool IsServerEnforced(Gateway& gateway);
 

@@ -44,6 +44,10 @@ QString ConnectionTarget(const ConnectionSettings& s) {
     return QStringLiteral("odbc (%1 dialect)").arg(BackendName(s.odbcDialect));
 }
 
+const QString kEnforcedNeedsPostgres = QStringLiteral(
+    "هذا الخادم يعطي كل عضو دخولا خاصا به، ولا يعمل ذلك عبر ODBC: اجعل backend=postgres "
+    "في ملف الاعدادات");
+
 const QString kNotConnected = QStringLiteral("لا يوجد اتصال بقاعدة البيانات: لم يتم تنفيذ الامر");
 
 } // namespace
@@ -102,6 +106,13 @@ bool Gateway::open() {
     }
     qCInfo(lcDb).noquote() << "opened" << target;
     serverEnforced_ = IsServerEnforced(*this);
+    // Each member logs in as its own role there, which only the direct driver can do; a desk
+    // on ODBC would work as the guest and be refused everything without knowing why.
+    if (serverEnforced_ && settings_.backend != Backend::Postgres) {
+        close();
+        reportError(kEnforcedNeedsPostgres);
+        return false;
+    }
     if (serverEnforced_) {
         qCInfo(lcDb) << "the server enforces the marketplace's rights";
         return true;

@@ -85,6 +85,7 @@ private slots:
     void aNumberRegistersOnce();
     void aStoppedServerKeepsTheWindow();
     void aDeskBehindPgBouncerLogsInToo();
+    void aDeskOnOdbcIsToldToConnectDirectly();
     void theServerNamesTheOperator();
     void theDatabaseOwnerResetsTheDatabase();
 
@@ -358,6 +359,26 @@ void TestEnforcedLogin::aDeskBehindPgBouncerLogsInToo() {
     QCOMPARE(DbConnection().settings().user, MemberRole(kPharmacy));
     QCOMPARE(CurrentAccount.storeid, kPharmacy);
     QCOMPARE(errors_, QStringList());
+}
+
+// A desk whose settings reach the server through ODBC cannot log members in as their own
+// roles: it says so instead of working as the guest.
+void TestEnforcedLogin::aDeskOnOdbcIsToldToConnectDirectly() {
+    ConnectionSettings odbc;
+    odbc.backend = Backend::Odbc;
+    odbc.odbcDialect = Backend::Postgres;
+    odbc.odbcConnectionString = QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;"
+                                               "Port=%1;Database=%2;Uid=rukna_guest;Pwd=%3;")
+                                    .arg(port_)
+                                    .arg(database_, kGuestPassword);
+    Gateway gateway(odbc, QStringLiteral("enforced_odbc"));
+    QStringList errors;
+    gateway.setErrorSink([&errors](const QString& error) { errors << error; });
+    QVERIFY(!gateway.open());
+    QVERIFY(!gateway.isOpen());
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("backend=postgres")),
+             qPrintable(errors.first()));
 }
 
 // The operator's menu and commands follow the server's operator role; a pharmacy whose
