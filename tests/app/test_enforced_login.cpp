@@ -119,9 +119,7 @@ void TestEnforcedLogin::initTestCase() {
     }
     port_ = *port;
     database_ = QStringLiteral("rk_login_%1").arg(QCoreApplication::applicationPid());
-    owner_ = database_ + QStringLiteral("_owner");
-    superuserValue(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(owner_), true);
-    superuserValue(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database_, owner_), true);
+    owner_ = CreateOwnedDatabase(port_, database_);
     // Another test program may set the same server up at the same moment: its group roles
     // then collide with these once.
     ServerSetupReport report;
@@ -160,9 +158,7 @@ void TestEnforcedLogin::cleanupTestCase() {
     if (port_ == 0)
         return;
     InstallGateway(nullptr);
-    CloseSuperuser(database_);
-    superuserValue(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_), true);
-    superuserValue(QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner_), true);
+    DropOwnedDatabase(port_, database_);
     DropMemberRoles(port_, kPrefix);
 }
 

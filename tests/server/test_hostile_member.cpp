@@ -101,9 +101,7 @@ void HostileMember::initTestCase() {
     }
     port_ = *port;
     database_ = QStringLiteral("rk_hostile_%1").arg(QCoreApplication::applicationPid());
-    owner_ = database_ + QStringLiteral("_owner");
-    superuserValue(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(owner_), true);
-    superuserValue(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database_, owner_), true);
+    owner_ = CreateOwnedDatabase(port_, database_);
 
     // The marketplace as an older client left it, then the set-up through the desk's code.
     QProcess seed;
@@ -170,9 +168,7 @@ void HostileMember::cleanupTestCase() {
         return;
     for (auto& [name, db] : connections_)
         db.close();
-    CloseSuperuser(database_);
-    superuserValue(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_), true);
-    superuserValue(QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner_), true);
+    DropOwnedDatabase(port_, database_);
     DropMemberRoles(port_, kPrefix);
 }
 

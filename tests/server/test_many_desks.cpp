@@ -178,9 +178,7 @@ void ManyDesks::initTestCase() {
     port_ = ports->server;
     pgbouncerPort_ = ports->pgbouncer;
     database_ = QStringLiteral("rk_desks_%1").arg(QCoreApplication::applicationPid());
-    owner_ = database_ + QStringLiteral("_owner");
-    superuserValue(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(owner_), true);
-    superuserValue(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database_, owner_), true);
+    owner_ = CreateOwnedDatabase(port_, database_);
 
     // The marketplace, written by its owner before the set-up: the members, and two
     // offers of a few boxes from each warehouse.
@@ -221,9 +219,7 @@ void ManyDesks::initTestCase() {
 void ManyDesks::cleanupTestCase() {
     if (port_ == 0)
         return;
-    CloseSuperuser(database_);
-    superuserValue(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_), true);
-    superuserValue(QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner_), true);
+    DropOwnedDatabase(port_, database_);
     DropMemberRoles(port_, kPrefix);
 }
 

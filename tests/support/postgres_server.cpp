@@ -64,6 +64,23 @@ void CloseSuperuser(const QString& database) {
         QSqlDatabase::database(ConnectionName(database), false).close();
 }
 
+QString CreateOwnedDatabase(int port, const QString& database) {
+    const QString owner = database + QStringLiteral("_owner");
+    const QString maintenance = QStringLiteral("postgres");
+    SuperuserValue(port, maintenance, QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(owner));
+    SuperuserValue(port, maintenance,
+                   QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, owner));
+    return owner;
+}
+
+void DropOwnedDatabase(int port, const QString& database) {
+    CloseSuperuser(database);
+    const QString maintenance = QStringLiteral("postgres");
+    SuperuserValue(port, maintenance,
+                   QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    SuperuserValue(port, maintenance, QStringLiteral("DROP ROLE IF EXISTS %1_owner").arg(database));
+}
+
 void DropMemberRoles(int port, const QString& prefix) {
     SuperuserValue(port, QStringLiteral("postgres"),
                    QStringLiteral("DO $$ DECLARE r text; BEGIN FOR r IN SELECT rolname FROM "

@@ -45,5 +45,11 @@ QString SuperuserValue(int port, const QString& database, const QString& sql);
 // Closes the superuser's connection to that database, so that it can be dropped.
 void CloseSuperuser(const QString& database);
 
+// A new database of the server, owned by a new login "<database>_owner" that may create
+// roles, as the set-up of a server-enforced marketplace wants its owner; the owner's name.
+QString CreateOwnedDatabase(int port, const QString& database);
+// Closes the superuser's connection to the database, then drops it and its owner.
+void DropOwnedDatabase(int port, const QString& database);
+
 // Drops the member roles of the account numbers that start with the prefix.
 void DropMemberRoles(int port, const QString& prefix);
