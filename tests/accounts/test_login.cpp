@@ -8,6 +8,7 @@
 #include "session/menu_gate.h"
 #include "support/database_fixture.h"
 #include "support/keyboard.h"
+#include "support/login_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
 #include "util/input_dialog.h"
@@ -21,20 +22,6 @@ namespace {
 const QString kProfileMessage =
     QStringLiteral("برجاء اكمال بياناتك اولا من  قائمة الدخول ثم حسابي");
 const QString kWrongPassword = QStringLiteral("كلمة المرور غير صحيحة");
-
-QLineEdit* Box(LoginDialog& window, const char* name) {
-    return window.findChild<QLineEdit*>(QLatin1String(name));
-}
-
-// Types a number and a password into a fresh login window and clicks OK; true when the
-// window closed logged in.
-bool LogIn(const QString& number, const QString& password) {
-    LoginDialog window;
-    Box(window, "TextID")->setText(number);
-    Box(window, "TextPassword")->setText(password);
-    ClickNamed(window, QStringLiteral("Command2"));
-    return window.result() == QDialog::Accepted;
-}
 
 QString AccountRows(TestDatabase& db, const QString& key) {
     return db.value(QStringLiteral("SELECT COUNT(*) FROM duzozedomydata WHERE storeid = ?"), {key});

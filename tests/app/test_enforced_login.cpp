@@ -12,6 +12,7 @@
 #include "session/current_account.h"
 #include "session/settings.h"
 #include "support/keyboard.h"
+#include "support/login_window.h"
 #include "support/postgres_server.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
@@ -40,19 +41,6 @@ const QString kNoRights = QStringLiteral("لا تمتلك الصلاحيات");
 
 QString PasswordOf(const QString& number) {
     return QStringLiteral("sirr-") + number;
-}
-
-QLineEdit* Box(QWidget& window, const char* name) {
-    return window.findChild<QLineEdit*>(QLatin1String(name));
-}
-
-// Fills a fresh login window and clicks OK; true when it closed logged in.
-bool LogIn(const QString& number, const QString& password) {
-    LoginDialog window;
-    Box(window, "TextID")->setText(number);
-    Box(window, "TextPassword")->setText(password);
-    ClickNamed(window, QStringLiteral("Command2"));
-    return window.result() == QDialog::Accepted;
 }
 
 // Every file the program wrote in its own folders, read as text.
