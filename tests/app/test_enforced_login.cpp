@@ -35,7 +35,6 @@ const QString kOtherPharmacy = kPrefix + QStringLiteral("002");
 const QString kOperator = kPrefix + QStringLiteral("009");
 const QString kOlderAccount = kPrefix + QStringLiteral("010");
 // The guest login is the server's too: every test program gives it this password.
-const QString kGuestPassword = QStringLiteral("guest-public-1");
 const QString kWrongPassword = QStringLiteral("كلمة المرور غير صحيحة");
 const QString kNoRights = QStringLiteral("لا تمتلك الصلاحيات");
 
@@ -108,12 +107,8 @@ void TestEnforcedLogin::initTestCase() {
     port_ = *port;
     database_ = QStringLiteral("rk_login_%1").arg(QCoreApplication::applicationPid());
     owner_ = CreateOwnedDatabase(port_, database_);
-    // Another test program may set the same server up at the same moment: its group roles
-    // then collide with these once.
-    ServerSetupReport report;
-    for (int attempt = 0; attempt < 3 && !report.applied; ++attempt)
-        report =
-            SetupEnforcedServer(TestServerSettings(port_, database_, owner_, {}), kGuestPassword);
+    const ServerSetupReport report = SetUpEnforcedTestDatabase(
+        TestServerSettings(port_, database_, owner_, {}), TestGuestPassword());
     QVERIFY2(report.applied, qPrintable(report.lines.join(QLatin1Char('\n'))));
 
     // Accounts from before the set-up: each has a role without a login. The database owner
@@ -138,7 +133,7 @@ void TestEnforcedLogin::initTestCase() {
 
     // The desk's settings: the server and the guest login, nothing else.
     Settings().connection =
-        TestServerSettings(port_, database_, QStringLiteral("rukna_guest"), kGuestPassword);
+        TestServerSettings(port_, database_, QStringLiteral("rukna_guest"), TestGuestPassword());
     InstallLogFile(LogFilePath());
 }
 
@@ -354,7 +349,7 @@ void TestEnforcedLogin::aDeskOnOdbcIsToldToConnectDirectly() {
     odbc.odbcConnectionString = QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;"
                                                "Port=%1;Database=%2;Uid=rukna_guest;Pwd=%3;")
                                     .arg(port_)
-                                    .arg(database_, kGuestPassword);
+                                    .arg(database_, TestGuestPassword());
     Gateway gateway(odbc, QStringLiteral("enforced_odbc"));
     QStringList errors;
     gateway.setErrorSink([&errors](const QString& error) { errors << error; });

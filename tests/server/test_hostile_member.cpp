@@ -24,7 +24,6 @@ const QString kOtherWarehouse = kPrefix + QStringLiteral("003");
 const QString kOperator = kPrefix + QStringLiteral("009");
 const QString kOlderAccount = kPrefix + QStringLiteral("010");
 const QString kNewcomer = kPrefix + QStringLiteral("600");
-const QString kGuestPassword = QStringLiteral("guest-public-1");
 
 QString PasswordOf(const QString& number) {
     return QStringLiteral("sirr-") + number;
@@ -114,7 +113,8 @@ void HostileMember::initTestCase() {
                 QStringLiteral(RUKNA_SERVER_TESTS "/older_marketplace.sql")});
     QVERIFY(seed.waitForFinished(60000));
     QCOMPARE(seed.exitCode(), 0);
-    const ServerSetupReport report = SetupEnforcedServer(settingsAs(owner_, {}), kGuestPassword);
+    const ServerSetupReport report =
+        SetUpEnforcedTestDatabase(settingsAs(owner_, {}), TestGuestPassword());
     QVERIFY2(report.applied, qPrintable(report.lines.join(QLatin1Char('\n'))));
     QVERIFY(report.lines.join(QLatin1Char('\n'))
                 .contains(QStringLiteral("accounts with a member role: 7 (0 can log in")));
@@ -145,7 +145,7 @@ void HostileMember::initTestCase() {
 
     // A newcomer registers through the guest login.
     QSqlDatabase guest =
-        open(QStringLiteral("hostile_guest"), QStringLiteral("rukna_guest"), kGuestPassword);
+        open(QStringLiteral("hostile_guest"), QStringLiteral("rukna_guest"), TestGuestPassword());
     QVERIFY2(guest.isOpen(), qPrintable(guest.lastError().text()));
     const auto verifier = ScramVerifier(guest, MemberRole(kNewcomer), PasswordOf(kNewcomer));
     QVERIFY(verifier);

@@ -29,7 +29,7 @@ constexpr int kWarehouses = 40;
 constexpr int kRounds = 3;
 constexpr int kOrdersPerRound = 2;
 constexpr double kStock = 5;
-const QString kPrefix = QStringLiteral("5550003");
+const QString kPrefix = QStringLiteral("5550004");
 const QString kGovernorate = QStringLiteral("القاهرة");
 const QString kScarce = QStringLiteral("نادر");
 const QStringList kDrugs = {QStringLiteral("دواء نادر شراب"), QStringLiteral("دواء نادر اقراص")};
@@ -202,7 +202,7 @@ void ManyDesks::initTestCase() {
         }
     }
     const ServerSetupReport report =
-        SetupEnforcedServer(settingsAs(owner_, {}, port_), QStringLiteral("guest-desks-1"));
+        SetUpEnforcedTestDatabase(settingsAs(owner_, {}, port_), TestGuestPassword());
     QVERIFY2(report.applied, qPrintable(report.lines.join(QLatin1Char('\n'))));
 
     // Each member's first password, as the operator gives it: a verifier made here.

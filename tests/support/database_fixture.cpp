@@ -25,21 +25,6 @@ QSqlDatabase Maintenance(int port) {
     return SuperuserConnection(port, QStringLiteral("postgres"));
 }
 
-// Roles are the whole server's, shared by the test programs that run side by side: one
-// of them at a time changes them (and runs the set-up, which changes the group roles).
-class ServerLock {
-public:
-    explicit ServerLock(QSqlDatabase db) : db_(std::move(db)) {
-        QSqlQuery(db_).exec(QStringLiteral("SELECT pg_advisory_lock(7235001)"));
-    }
-    ~ServerLock() { QSqlQuery(db_).exec(QStringLiteral("SELECT pg_advisory_unlock(7235001)")); }
-    ServerLock(const ServerLock&) = delete;
-    ServerLock& operator=(const ServerLock&) = delete;
-
-private:
-    QSqlDatabase db_;
-};
-
 // One PostgreSQL database per test process and kind, so that test programs run side by
 // side; the server-enforced one is set up on creation.
 std::optional<QString> ProcessDatabase(int port, bool enforced, QString* failure) {
@@ -60,15 +45,10 @@ std::optional<QString> ProcessDatabase(int port, bool enforced, QString* failure
     return candidate;
 }
 
-// The set-up of the server-enforced marketplace, as `rukna --setup-server` applies it. A
-// test program that sets up the same server outside the lock may collide with it on the
-// group roles, so a failed attempt is tried again.
-std::optional<QString> SetUpEnforcedServer(const ConnectionSettings& superuser,
-                                           const QSqlDatabase& maintenance) {
-    const ServerLock lock(maintenance);
-    ServerSetupReport report;
-    for (int attempt = 0; attempt < 3 && !report.applied; ++attempt)
-        report = SetupEnforcedServer(superuser, QString());
+// The set-up of the server-enforced marketplace, as `rukna --setup-server` applies it; the
+// failure, if any.
+std::optional<QString> SetUpEnforcedServer(const ConnectionSettings& superuser) {
+    const ServerSetupReport report = SetUpEnforcedTestDatabase(superuser, QString());
     if (report.applied)
         return std::nullopt;
     return report.lines.join(QLatin1Char('\n'));
@@ -83,7 +63,7 @@ QString TestPassword(const QString& number) {
 // rukna_operator when asked); an existing role keeps whatever it has besides.
 void EnsureMemberRole(const QSqlDatabase& maintenance, const QString& number, bool isOperator) {
     const QString role = MemberRole(number);
-    const ServerLock lock(maintenance);
+    const ServerRolesLock lock(maintenance.port());
     QSqlQuery query(maintenance);
     query.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
     query.addBindValue(role);
@@ -189,7 +169,7 @@ TestDatabase::TestDatabase(const QString& backend) {
             QStringLiteral("TRUNCATE duzozedomydata, duzozedoopera, duzozedobuy, duzozedorawakid");
         // A new database, or one whose tables a test dropped, is set up (again).
         if (!superuser_->open() || !superuser_->serverEnforced() || !superuser_->execute(empty)) {
-            const auto setupFailure = SetUpEnforcedServer(settings_, Maintenance(settings_.port));
+            const auto setupFailure = SetUpEnforcedServer(settings_);
             superuser_->close();
             if (setupFailure || !superuser_->execute(empty))
                 unavailable_ = QStringLiteral("cannot set up the server-enforced database: %1")

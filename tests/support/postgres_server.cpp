@@ -81,6 +81,26 @@ void DropOwnedDatabase(int port, const QString& database) {
     SuperuserValue(port, maintenance, QStringLiteral("DROP ROLE IF EXISTS %1_owner").arg(database));
 }
 
+ServerRolesLock::ServerRolesLock(int port)
+    : maintenance_(SuperuserConnection(port, QStringLiteral("postgres"))) {
+    SuperuserValue(port, QStringLiteral("postgres"),
+                   QStringLiteral("SELECT pg_advisory_lock(7235001)"));
+}
+
+ServerRolesLock::~ServerRolesLock() {
+    QSqlQuery(maintenance_).exec(QStringLiteral("SELECT pg_advisory_unlock(7235001)"));
+}
+
+ServerSetupReport SetUpEnforcedTestDatabase(const ConnectionSettings& owner,
+                                            const QString& guestPassword) {
+    const ServerRolesLock lock(owner.port);
+    return SetupEnforcedServer(owner, guestPassword);
+}
+
+QString TestGuestPassword() {
+    return QStringLiteral("guest-public-1");
+}
+
 void DropMemberRoles(int port, const QString& prefix) {
     SuperuserValue(port, QStringLiteral("postgres"),
                    QStringLiteral("DO $$ DECLARE r text; BEGIN FOR r IN SELECT rolname FROM "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/connection_settings.h"
+#include "data/server_setup.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -50,6 +51,30 @@ void CloseSuperuser(const QString& database);
 QString CreateOwnedDatabase(int port, const QString& database);
 // Closes the superuser's connection to the database, then drops it and its owner.
 void DropOwnedDatabase(int port, const QString& database);
+
+// Roles are the whole server's, shared by the test programs that run side by side: while
+// one of them holds this lock, no other changes them. Two set-ups at once would otherwise
+// update the same group role and one would fail with "tuple concurrently updated".
+class ServerRolesLock {
+public:
+    explicit ServerRolesLock(int port);
+    ~ServerRolesLock();
+    ServerRolesLock(const ServerRolesLock&) = delete;
+    ServerRolesLock& operator=(const ServerRolesLock&) = delete;
+
+private:
+    QSqlDatabase maintenance_;
+};
+
+// Sets up the server-enforced marketplace on a test database as `rukna --setup-server`
+// does, under the roles lock.
+ServerSetupReport SetUpEnforcedTestDatabase(const ConnectionSettings& owner,
+                                            const QString& guestPassword);
+
+// The password of the guest login on the throwaway server. The guest is a role of the
+// whole server, shared by every test database: test programs that run at once and each set
+// up a server-enforced marketplace must all give it this one.
+QString TestGuestPassword();
 
 // Drops the member roles of the account numbers that start with the prefix.
 void DropMemberRoles(int port, const QString& prefix);
