@@ -77,7 +77,7 @@ bool BenchSearch(const QString& backend) {
     const QString governorate = LargestGovernorate();
     const QString typed = FragmentNearOnePercent(governorate);
     const QVariantList values{SearchPattern(typed), governorate};
-    const QString sql = OfferSearchSql(DbConnection());
+    const QString sql = OfferSearchSql(DbConnection(), DbConnection().nameDictionary());
     Print(QStringLiteral("largest governorate %1: %2 offers; \"%3\" matches %4 of them")
               .arg(governorate,
                    First(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE mohafaza = ?"),

@@ -1,8 +1,8 @@
 // The discount search on the national marketplace (generate_marketplace --scale national,
 // PostgreSQL): a Cairo pharmacy types fragments of three characters or more (common,
-// rare, absent, Latin, every spelling the folding joins) and the store's own query runs
-// with the trigram index of the folded names, then, in the same run, with that index
-// dropped inside a transaction that is rolled back (what the server does without it).
+// rare, absent, Latin, every spelling the folding joins) and the store's own search runs
+// through the server's dictionary of names and its trigram index, then, in the same run,
+// the same folded search without them, folding each Cairo offer's name as it is read.
 // Both must list the same best discounts. Goals: p95 at most 50 ms with the index, and
 // at least 20x faster than without it. Not part of scripts/bench.sh: it needs the
 // national database (bench/README.md).
@@ -36,7 +36,6 @@ void Print(const QString& text) {
 }
 
 const QString kCairo = QStringLiteral("القاهرة");
-const QString kFoldedIndex = QStringLiteral("ix_offers_folded_name");
 
 struct Fragment {
     QString label; // one word, for the RESULT line
@@ -60,23 +59,28 @@ QString First(Gateway& gateway, const QString& sql, const QVariantList& values =
     return query && query->next() ? FieldText(query->value(0)) : QString();
 }
 
-bool Run(Gateway& gateway, const QString& sql) {
-    QSqlQuery query(gateway.database());
-    return !gateway.run(query, sql, {});
-}
-
-// One search through the store; its time, and the discounts it listed.
+// One search, through the store (the dictionary) or folding every offer's name; its time,
+// and the discounts it listed.
 std::optional<double> Search(Gateway& gateway, const ActingMember& member, Fragment& fragment,
-                             std::vector<double>& times) {
+                             std::vector<double>& times, bool throughDictionary) {
+    QStringList discounts;
     QElapsedTimer timer;
     timer.start();
-    const auto offers = SearchOffers(gateway, member, fragment.typed);
+    if (throughDictionary) {
+        const auto offers = SearchOffers(gateway, member, fragment.typed);
+        if (!offers)
+            return std::nullopt;
+        for (const FoundOffer& offer : *offers)
+            discounts << offer.diskout;
+    } else {
+        auto query = gateway.select(OfferSearchSql(gateway, QString()),
+                                    {SearchPattern(fragment.typed), member.governorate});
+        if (!query)
+            return std::nullopt;
+        while (query->next())
+            discounts << FieldText(query->value(4));
+    }
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    if (!offers)
-        return std::nullopt;
-    QStringList discounts;
-    for (const FoundOffer& offer : *offers)
-        discounts << offer.diskout;
     if (!fragment.discounts.isEmpty() && fragment.discounts != discounts.join(QLatin1Char(' '))) {
         Print(QStringLiteral("%1: the two ways listed different discounts").arg(fragment.label));
         return std::nullopt;
@@ -88,8 +92,8 @@ std::optional<double> Search(Gateway& gateway, const ActingMember& member, Fragm
 
 void PrintPlan(Gateway& gateway, const QString& typed) {
     const QString sql = QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") +
-                        WithLiterals(OfferSearchSql(gateway), {SearchPattern(typed), kCairo},
-                                     *gateway.database().driver());
+                        WithLiterals(OfferSearchSql(gateway, gateway.nameDictionary()),
+                                     {SearchPattern(typed), kCairo}, *gateway.database().driver());
     if (auto plan = gateway.select(sql))
         while (plan->next())
             Print(QStringLiteral("    ") + plan->value(0).toString());
@@ -127,10 +131,21 @@ int main(int argc, char* argv[]) {
               .arg(First(gateway, QStringLiteral("SELECT COUNT(*) FROM duzozedoopera")),
                    cairoOffers,
                    First(gateway, QStringLiteral("SELECT COUNT(*) FROM duzozedobuy"))));
-    Print(QStringLiteral("%1: %2 (table %3)")
-              .arg(kFoldedIndex,
-                   First(gateway, QStringLiteral("SELECT pg_size_pretty(pg_relation_size('%1'))")
-                                      .arg(kFoldedIndex)),
+    if (gateway.nameDictionary().isEmpty()) {
+        Print(QStringLiteral("the server keeps no dictionary of names: open the database with "
+                             "Rukna once, or run rukna --upgrade-database"));
+        return 1;
+    }
+    Print(QStringLiteral("%1: %2 names, %3; its trigram index %4 (offers: %5)")
+              .arg(gateway.nameDictionary(),
+                   First(gateway,
+                         QStringLiteral("SELECT COUNT(*) FROM %1").arg(gateway.nameDictionary())),
+                   First(gateway, QStringLiteral("SELECT pg_size_pretty(pg_total_relation_size("
+                                                 "'%1') - pg_indexes_size('%1') + "
+                                                 "pg_relation_size('%1_pkey'))")
+                                      .arg(gateway.nameDictionary())),
+                   First(gateway, QStringLiteral("SELECT pg_size_pretty(pg_relation_size("
+                                                 "'ix_drug_names_folded'))")),
                    First(gateway, QStringLiteral("SELECT pg_size_pretty(pg_relation_size("
                                                  "'duzozedoopera'))"))));
 
@@ -181,26 +196,22 @@ int main(int argc, char* argv[]) {
     std::vector<double> warmUp;
     bool ok = true;
     for (Fragment& fragment : fragments)
-        ok = Search(gateway, member, fragment, warmUp).has_value() && ok;
+        ok = Search(gateway, member, fragment, warmUp, true).has_value() && ok;
     // Rounds alternate the two ways, so that both see the same load of the machine.
     for (int round = 0; round < std::max(indexed, unindexed) && ok; ++round) {
         if (round < indexed)
             for (Fragment& fragment : fragments)
-                ok = Search(gateway, member, fragment, fragment.indexedMs).has_value() && ok;
+                ok = Search(gateway, member, fragment, fragment.indexedMs, true).has_value() && ok;
         if (round >= unindexed)
             continue;
-        if (!Run(gateway, QStringLiteral("BEGIN")) ||
-            !Run(gateway, QStringLiteral("DROP INDEX %1").arg(kFoldedIndex)))
-            return 1;
         for (Fragment& fragment : fragments) {
-            if (const auto ms = Search(gateway, member, fragment, fragment.unindexedMs))
+            if (const auto ms = Search(gateway, member, fragment, fragment.unindexedMs, false))
                 Print(QStringLiteral("  without the index, %1: %2 ms")
                           .arg(fragment.label)
                           .arg(*ms, 0, 'f', 1));
             else
                 ok = false;
         }
-        Run(gateway, QStringLiteral("ROLLBACK"));
     }
     if (!ok)
         return 1;

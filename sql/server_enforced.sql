@@ -123,11 +123,10 @@ CREATE INDEX IF NOT EXISTS ix_orders_buyer ON public.duzozedobuy (storeid);
 CREATE INDEX IF NOT EXISTS ix_orders_seller_stamp ON public.duzozedobuy (storeidm, dateelong, oknumber);
 CREATE INDEX IF NOT EXISTS ix_surplus_governorate ON public.duzozedorawakid (mohafaza);
 
--- Search folding, as the client sets it up: the client compares rukna_fold(drugname) with a
+-- Search folding, as the client sets it up: the client compares the folded name with a
 -- pattern it folded the same way (alef forms, ى ئ ؤ ة, vowel marks and tatweel, Arabic
--- digits, A-Z), and the trigram index lets LIKE '%...%' on the folded name skip the offers
--- that cannot hold the fragment. Without the right to add pg_trgm the set-up goes on
--- without the index.
+-- digits, A-Z). Without the right to add pg_trgm the set-up goes on without the trigram
+-- index of the names' dictionary below.
 SET LOCAL client_min_messages = notice;
 DO $trgm$
 BEGIN
@@ -144,18 +143,64 @@ BEGIN
             LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
         AS $fold$ SELECT pg_catalog.translate($1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZآأؤإئةى٠١٢٣٤٥٦٧٨٩ٱ۰۱۲۳۴۵۶۷۸۹ـًٌٍَُِّْٰ', 'abcdefghijklmnopqrstuvwxyzااوايهي0123456789ا0123456789') $fold$;
     END IF;
-    IF to_regclass('public.ix_offers_folded_name') IS NULL
+END
+$do$;
+-- An earlier version indexed every offer's folded name; the dictionary does that work.
+DROP INDEX IF EXISTS public.ix_offers_folded_name;
+DROP STATISTICS IF EXISTS public.st_offers_folded_name;
+
+-- The names' dictionary -------------------------------------------------------------------------
+
+-- Every drug name the offers carry, once, with its folded spelling: a search looks up the
+-- few names that hold the fragment through the trigram index, then reads the governorate's
+-- offers of those names. Only the owner's trigger writes it; members read it.
+CREATE TABLE IF NOT EXISTS rukna.drug_names (name text PRIMARY KEY, folded text NOT NULL);
+ALTER TABLE rukna.drug_names OWNER TO rukna_owner;
+ALTER TABLE rukna.drug_names ALTER COLUMN folded SET STATISTICS 1000;
+REVOKE ALL ON rukna.drug_names FROM PUBLIC;
+GRANT SELECT ON rukna.drug_names TO rukna_member;
+DO $do$
+BEGIN
+    IF to_regclass('rukna.ix_drug_names_folded') IS NULL
        AND EXISTS (SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') THEN
-        CREATE INDEX ix_offers_folded_name ON public.duzozedoopera
-            USING gin (public.rukna_fold(drugname) gin_trgm_ops);
+        CREATE INDEX ix_drug_names_folded ON rukna.drug_names USING gin (folded gin_trgm_ops);
     END IF;
 END
 $do$;
--- Without statistics of the folded names the planner takes every fragment for a common one;
--- a fragment that one offer in a hundred holds needs the finer histogram.
-CREATE STATISTICS IF NOT EXISTS public.st_offers_folded_name ON (public.rukna_fold(drugname))
-    FROM public.duzozedoopera;
-ALTER STATISTICS public.st_offers_folded_name SET STATISTICS 1000;
+
+CREATE OR REPLACE FUNCTION rukna.note_drug_names() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    INSERT INTO rukna.drug_names (name, folded)
+        SELECT DISTINCT a.drugname, public.rukna_fold(a.drugname) FROM added a
+        WHERE a.drugname IS NOT NULL
+          AND NOT EXISTS (SELECT 1 FROM rukna.drug_names n WHERE n.name = a.drugname)
+        ON CONFLICT DO NOTHING;
+    RETURN NULL;
+END
+$$;
+-- A shared-login desk's dictionary gives way to this one.
+DROP TRIGGER IF EXISTS offers_drug_names_insert ON public.duzozedoopera;
+DROP TRIGGER IF EXISTS offers_drug_names_update ON public.duzozedoopera;
+DO $unused$
+BEGIN
+    DROP FUNCTION IF EXISTS public.rukna_note_drug_names();
+    DROP TABLE IF EXISTS public.rukna_drug_names;
+EXCEPTION WHEN insufficient_privilege THEN
+    NULL; -- another login's, and no trigger writes it any more
+END
+$unused$;
+CREATE TRIGGER offers_drug_names_insert AFTER INSERT ON public.duzozedoopera
+    REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION rukna.note_drug_names();
+CREATE TRIGGER offers_drug_names_update AFTER UPDATE ON public.duzozedoopera
+    REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION rukna.note_drug_names();
+-- The triggers keep writers of the offers out until the set-up ends: no offer comes
+-- between them and the names read here (the owner reads every offer).
+INSERT INTO rukna.drug_names (name, folded)
+    SELECT d.name, public.rukna_fold(d.name)
+    FROM (SELECT DISTINCT drugname FROM public.duzozedoopera WHERE drugname IS NOT NULL) d(name)
+    ON CONFLICT DO NOTHING;
 
 -- Ownership and rights: nobody but the roles below keeps a right on the tables.
 SET LOCAL client_min_messages = notice;

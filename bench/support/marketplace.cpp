@@ -214,6 +214,18 @@ std::optional<QString> Generator::dropIndexes() {
         if (auto error = gateway_.run(drop, QStringLiteral("DROP INDEX %1").arg(name), {}))
             return error;
     }
+    // The triggers that keep the names' dictionary would read every batch of offers
+    // again; the upgrade at the end reads them once.
+    for (const QString& trigger :
+         {QStringLiteral("offers_drug_names_insert"), QStringLiteral("offers_drug_names_update")}) {
+        if (gateway_.dialect().backend() != Backend::Postgres)
+            break;
+        QSqlQuery drop(gateway_.database());
+        if (auto error = gateway_.run(
+                drop, QStringLiteral("DROP TRIGGER IF EXISTS %1 ON duzozedoopera").arg(trigger),
+                {}))
+            return error;
+    }
     return std::nullopt;
 }
 
@@ -221,21 +233,27 @@ std::optional<QString> Generator::restoreIndexes() {
     const auto seconds = [](const QElapsedTimer& timer) {
         return static_cast<double>(timer.elapsed()) / 1000.0;
     };
-    // PostgreSQL builds the trigram index of the folded names, by far the slowest, in a
-    // session of its own while this one builds the others.
+    // PostgreSQL builds the order lines' indexes in a session of its own while this one
+    // builds the others, so that two cores work (through libpq: not on ODBC).
     std::optional<SideSession> side;
-    QString besideName;
+    QStringList besideNames;
     QElapsedTimer besideTimer;
-    const auto folded = gateway_.dialect().foldedNameIndex();
-    if (const qsizetype at = folded ? droppedIndexNames_.indexOf(folded->name) : -1; at >= 0) {
+    if (gateway_.dialect().backend() == Backend::Postgres) {
         side.emplace(gateway_.database());
-        besideTimer.start();
-        if (!side->openError() &&
-            !side->start(QStringLiteral("SET maintenance_work_mem = '1GB'; ") +
-                         droppedIndexes_.at(at))) {
-            besideName = droppedIndexNames_.takeAt(at);
-            droppedIndexes_.removeAt(at);
+        if (side->openError())
+            side.reset();
+    }
+    if (side) {
+        QStringList besideStatements{QStringLiteral("SET maintenance_work_mem = '1GB'")};
+        for (qsizetype i = droppedIndexes_.size() - 1; i >= 0; --i) {
+            if (!droppedIndexes_.at(i).contains(QStringLiteral("duzozedobuy ")))
+                continue;
+            besideNames.prepend(droppedIndexNames_.takeAt(i));
+            besideStatements.insert(1, droppedIndexes_.takeAt(i));
         }
+        besideTimer.start();
+        if (auto error = side->start(besideStatements.join(QStringLiteral("; "))))
+            return error;
     }
     QElapsedTimer timer;
     for (qsizetype i = 0; i < droppedIndexes_.size(); ++i) {
@@ -247,15 +265,20 @@ std::optional<QString> Generator::restoreIndexes() {
                    .arg(droppedIndexNames_.at(i))
                    .arg(seconds(timer), 0, 'f', 1));
     }
-    if (!besideName.isEmpty()) {
+    if (side) {
         if (auto error = side->wait())
             return error;
-        report(QStringLiteral("  index %1 (beside the others): %2 s")
-                   .arg(besideName)
+        report(QStringLiteral("  indexes %1 (beside the others): %2 s")
+                   .arg(besideNames.join(QStringLiteral(", ")))
                    .arg(seconds(besideTimer), 0, 'f', 1));
     }
+    // The schema's own upgrade makes what the server keeps beyond the indexes: on
+    // PostgreSQL the dictionary of the offers' names, filled from the offers in one go.
+    timer.start();
     if (auto error = EnsureSchema(gateway_))
         return error;
+    report(QStringLiteral("  schema upgrade (names' dictionary): %1 s")
+               .arg(seconds(timer), 0, 'f', 1));
     QSqlQuery analyze(gateway_.database());
     return gateway_.run(analyze, QStringLiteral("ANALYZE"), {});
 }

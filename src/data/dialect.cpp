@@ -1,5 +1,6 @@
 #include "data/dialect.h"
 
+#include "data/name_dictionary.h"
 #include "util/search_folding.h"
 
 #include <QRegularExpression>
@@ -30,7 +31,7 @@ QStringList Dialect::searchFoldingSetup() const {
     return {};
 }
 
-std::optional<Dialect::ServerIndex> Dialect::foldedNameIndex() const {
+std::optional<Dialect::ServerIndex> Dialect::nameDictionary() const {
     return std::nullopt;
 }
 
@@ -99,39 +100,20 @@ public:
                               "%2 (%3); END IF; END $$")
             .arg(name, table, columns);
     }
-    // IMMUTABLE and free of settings, so that the planner inlines it and an index may be
-    // built on it; the trigram index lets LIKE '%...%' on the folded name skip the offers
-    // whose name cannot hold the fragment (pg_trgm comes with PostgreSQL, and a database
-    // owner may add it), while the (governorate, discount) index still serves the
-    // fragments most names hold.
+    // IMMUTABLE and free of settings, so that the planner inlines it and the names'
+    // dictionary may keep what it gives; pg_trgm (part of PostgreSQL, and a database owner
+    // may add it) indexes the dictionary's folded names.
     QStringList searchFoldingSetup() const override {
         return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
                 QStringLiteral("DO $do$ BEGIN IF to_regprocedure('rukna_fold(text)') IS NULL "
                                "THEN CREATE FUNCTION rukna_fold(text) RETURNS text LANGUAGE "
                                "sql IMMUTABLE STRICT PARALLEL SAFE AS $fold$ SELECT %1 $fold$; "
                                "END IF; END $do$")
-                    .arg(PostgresFoldExpression(QStringLiteral("$1"))),
-                // Without statistics of the folded names the planner takes every fragment
-                // for a common one and walks the discount index instead of the trigrams; a
-                // fragment that one offer in a hundred holds needs the finer histogram to be
-                // told from a common one.
-                QStringLiteral(
-                    "DO $do$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_statistic_ext WHERE stxname = "
-                    "'st_offers_folded_name') THEN CREATE STATISTICS st_offers_folded_name ON "
-                    "(rukna_fold(drugname)) FROM duzozedoopera; ALTER STATISTICS "
-                    "st_offers_folded_name SET STATISTICS 1000; END IF; END $do$")};
+                    .arg(PostgresFoldExpression(QStringLiteral("$1")))};
     }
-    std::optional<ServerIndex> foldedNameIndex() const override {
-        return ServerIndex{
-            QStringLiteral("ix_offers_folded_name"),
-            QStringLiteral("DO $do$ BEGIN IF to_regclass('ix_offers_folded_name') IS NULL AND "
-                           "EXISTS (SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') AND "
-                           "to_regprocedure('rukna_fold(text)') IS NOT NULL THEN CREATE INDEX "
-                           "ix_offers_folded_name ON duzozedoopera USING gin "
-                           "(rukna_fold(drugname) gin_trgm_ops); END IF; END $do$"),
-            QStringLiteral("SELECT 1 WHERE to_regclass('ix_offers_folded_name') IS NOT NULL OR "
-                           "NOT EXISTS (SELECT 1 FROM pg_opclass WHERE opcname = 'gin_trgm_ops') "
-                           "OR to_regprocedure('rukna_fold(text)') IS NULL")};
+    std::optional<ServerIndex> nameDictionary() const override {
+        return ServerIndex{QStringLiteral("rukna_drug_names"), BuildNameDictionarySql(),
+                           NameDictionaryPresentOrImpossibleSql()};
     }
     QString indexLookup(const QString& name) const override {
         return QStringLiteral("SELECT 1 WHERE to_regclass('%1') IS NOT NULL").arg(name);

@@ -26,19 +26,18 @@ public:
     // LIKE against a pattern folded by the client.
     virtual QString foldedForSearch(const QString& expr) const;
     // The statements that give the server its folding, where the server keeps it in the
-    // database (none elsewhere). Each is quick and may fail for want of a right: the
-    // search then runs without the index.
+    // database (none elsewhere). Each is quick and may fail for want of a right.
     virtual QStringList searchFoldingSetup() const;
-    // The index of the folded offer names where the server keeps one: its name, the
-    // statement that builds it (long on a large table, so it goes with the other
-    // indexes an older database lacks), and a query that gives one row when the index
-    // exists or this server cannot build it (no trigram support, no folding function).
+    // The dictionary of the offers' drug names where the server keeps one
+    // (data/name_dictionary.h): its name, the statement that builds it (long on a large
+    // table, so it goes with the indexes an older database lacks), and a query that gives
+    // one row when it is complete or this server cannot build it.
     struct ServerIndex {
         QString name;
         QString create;
         QString presentOrImpossible;
     };
-    virtual std::optional<ServerIndex> foldedNameIndex() const;
+    virtual std::optional<ServerIndex> nameDictionary() const;
     // The statements that make the server announce each change of the order lines on the
     // channel of the warehouse they are addressed to (OrderChannel), where the server can;
     // none elsewhere. Each checks for itself and may fail for want of a right: the desks

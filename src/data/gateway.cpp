@@ -2,6 +2,7 @@
 
 #include "data/connection_failure.h"
 #include "data/enforced_server.h"
+#include "data/name_dictionary.h"
 #include "data/schema.h"
 #include "data/sqlite_functions.h"
 #include "data/statement_literals.h"
@@ -115,13 +116,12 @@ bool Gateway::open() {
     }
     if (serverEnforced_) {
         qCInfo(lcDb) << "the server enforces the marketplace's rights";
-        return true;
-    }
-    if (const auto failure = EnsureSchema(*this)) {
+    } else if (const auto failure = EnsureSchema(*this)) {
         qCWarning(lcDb).noquote() << "cannot bring the tables up to date";
         reportError(*failure);
         return false;
     }
+    nameDictionary_ = FindNameDictionary(*this);
     return true;
 }
 

@@ -58,6 +58,9 @@ public:
     // Whether the server decides who may read and change what (each member logs in as its
     // own role); asked of the server when the connection opened, false before that.
     bool serverEnforced() const { return serverEnforced_; }
+    // The table of every offer's drug name with its folded spelling, where the server keeps
+    // one (data/name_dictionary.h); found when the connection opened, empty before that.
+    const QString& nameDictionary() const { return nameDictionary_; }
 
 private:
     void afterFailure();
@@ -68,6 +71,7 @@ private:
     ErrorSink sink_;
     bool inTransaction_ = false;
     bool serverEnforced_ = false;
+    QString nameDictionary_;
 };
 
 // The statements of one transaction; the first failure is kept for the report.

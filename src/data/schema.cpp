@@ -94,10 +94,9 @@ const std::vector<IndexDefinition>& SchemaIndexes() {
 
 std::vector<IndexDefinition> DatabaseIndexes(Gateway& gateway) {
     std::vector<IndexDefinition> indexes = SchemaIndexes();
-    if (const auto folded = gateway.dialect().foldedNameIndex())
-        indexes.push_back({folded->name, QStringLiteral("duzozedoopera"),
-                           QStringLiteral("rukna_fold(drugname)"), folded->create,
-                           folded->presentOrImpossible});
+    if (const auto names = gateway.dialect().nameDictionary())
+        indexes.push_back({names->name, QStringLiteral("duzozedoopera"), QStringLiteral("drugname"),
+                           names->create, names->presentOrImpossible});
     return indexes;
 }
 

@@ -4,6 +4,7 @@
 #include "data/enforced_server.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "data/name_dictionary.h"
 #include "util/number_text.h"
 #include "util/search_folding.h"
 
@@ -28,17 +29,16 @@ QString ReservedQuantitySql(const Gateway& gateway) {
                                 "o.storeid AND b.drugname = o.drugname)");
 }
 
-QString OfferSearchSql(const Gateway& gateway) {
+QString OfferSearchSql(const Gateway& gateway, const QString& nameDictionary) {
     const Dialect& dialect = gateway.dialect();
     // The inner query picks the offers; the sums run for those rows only, each one an
     // index lookup on the order lines of that warehouse and drug.
     return QStringLiteral(
                "SELECT o.dates, o.storeid, o.price, o.storename, o.diskout, o.drugname, o.quant, "
                "%1 AS www FROM (SELECT %2dates, storeid, price, storename, diskout, drugname, "
-               "quant FROM duzozedoopera WHERE %3 LIKE ? ESCAPE '!' AND mohafaza = ? ORDER BY "
-               "diskout DESC%4) o")
+               "quant FROM duzozedoopera WHERE %3 AND mohafaza = ? ORDER BY diskout DESC%4) o")
         .arg(ReservedQuantitySql(gateway), dialect.topPrefix(kOfferSearchLimit),
-             dialect.foldedForSearch(QStringLiteral("drugname")),
+             FoldedNameLike(dialect, nameDictionary, QStringLiteral("drugname")),
              dialect.limitSuffix(kOfferSearchLimit));
 }
 
@@ -50,8 +50,8 @@ StoreResult<std::vector<FoundOffer>> SearchOffers(Gateway& gateway, const Acting
     // Open first: the statement depends on what the server enforces.
     if (!OpenedServerEnforced(gateway).has_value())
         return std::nullopt;
-    auto query =
-        gateway.select(OfferSearchSql(gateway), {SearchPattern(typed), member.governorate});
+    auto query = gateway.select(OfferSearchSql(gateway, gateway.nameDictionary()),
+                                {SearchPattern(typed), member.governorate});
     if (!query)
         return std::nullopt;
     while (query->next()) {

@@ -37,8 +37,10 @@ QString ReservedQuantitySql(const Gateway& gateway);
 
 // The search statement on the gateway's database: the best discounts of one governorate
 // whose name matches a pattern (bound values: pattern, governorate), with the reserved
-// quantity summed for the found offers only.
-QString OfferSearchSql(const Gateway& gateway);
+// quantity summed for the found offers only. The names are looked up in the server's
+// dictionary of names (Gateway::nameDictionary) when one is given, else each offer's name
+// is folded as it is read.
+QString OfferSearchSql(const Gateway& gateway, const QString& nameDictionary);
 
 // Offers of the member's governorate matching the typed fragment, best discount first.
 // Nothing (and no statement) for an empty fragment.

@@ -60,34 +60,67 @@ private slots:
                          {sample});
             QCOMPARE(server, FoldForSearch(sample));
         }
-        if (DbConnection().dialect().backend() == Backend::Postgres) {
-            // The schema upgrade gave the offers a trigram index on the folded names and
-            // fine statistics of them.
-            QVERIFY(
-                db.value(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
-                                        "'ix_offers_folded_name'"))
-                    .contains(QStringLiteral("gin (rukna_fold((drugname)::text) gin_trgm_ops)")));
-            QCOMPARE(db.value(QStringLiteral("SELECT stxstattarget FROM pg_statistic_ext WHERE "
-                                             "stxname = 'st_offers_folded_name'")),
-                     QStringLiteral("1000"));
-            // A database that lacks the index (an older one, large) gets it from the index
-            // builder with the other missing indexes, behind the progress window, never
-            // on the spot while the login waits.
-            QVERIFY(DbConnection().execute(QStringLiteral("DROP INDEX ix_offers_folded_name")));
-            QStringList handed;
-            SetIndexBuilder(
-                [&handed](Gateway& gateway, const std::vector<IndexDefinition>& missing) {
-                    for (const IndexDefinition& index : missing) {
-                        handed << index.name;
-                        QVERIFY(!CreateIndex(gateway, index));
-                    }
-                });
-            const auto error = EnsureSchema(DbConnection());
-            SetIndexBuilder({});
-            QVERIFY(!error);
-            QCOMPARE(handed, QStringList{QStringLiteral("ix_offers_folded_name")});
-            QVERIFY(MissingIndexes(DbConnection()).empty());
+        QVERIFY(db.errors.isEmpty());
+    }
+
+    // PostgreSQL keeps each name the offers carry once, with its folded spelling, however
+    // the offer was written; elsewhere the search folds each offer's name itself.
+    void theServerKeepsEveryOffersName_data() { AddBackendRows(EnforcedRow::With); }
+    void theServerKeepsEveryOffersName() {
+        RUKNA_TEST_DATABASE(db);
+        if (DbConnection().dialect().backend() != Backend::Postgres) {
+            QVERIFY(DbConnection().nameDictionary().isEmpty());
+            return;
         }
+        const QString dictionary = db.serverEnforced() ? QStringLiteral("rukna.drug_names")
+                                                       : QStringLiteral("rukna_drug_names");
+        QCOMPARE(DbConnection().nameDictionary(), dictionary);
+        const QString amoxil = QStringLiteral("أموكسيل ٥٠٠");
+        const QString rany = QStringLiteral("رانى");
+        const QString folded =
+            QStringLiteral("SELECT folded FROM %1 WHERE name = ?").arg(dictionary);
+        db.exec(QStringLiteral("INSERT INTO duzozedoopera (drugname, storeid, mohafaza) VALUES "
+                               "(?, '1000000001', 'القاهرة'), (?, '1000000002', 'القاهرة'), "
+                               "('بروفين', '1000000003', 'الجيزة')"),
+                {amoxil, amoxil});
+        db.exec(QStringLiteral("UPDATE duzozedoopera SET drugname = ? WHERE drugname = 'بروفين'"),
+                {rany});
+        QCOMPARE(db.value(folded, {amoxil}), QStringLiteral("اموكسيل 500"));
+        QCOMPARE(db.value(folded, {rany}), QStringLiteral("راني"));
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM %1 WHERE name = ?").arg(dictionary),
+                          {amoxil}),
+                 QStringLiteral("1"));
+        if (db.serverEnforced())
+            return; // the server's set-up made it; the desk upgrades nothing there
+
+        // An older database, with an earlier version's trigram index on every offer's
+        // folded name, gets the dictionary from the index builder with the other missing
+        // indexes, behind the progress window, never on the spot while the login waits;
+        // the offers already there are in it and the earlier index is gone.
+        db.exec(QStringLiteral("DROP TABLE rukna_drug_names"));
+        db.exec(QStringLiteral("DROP TRIGGER offers_drug_names_insert ON duzozedoopera"));
+        db.exec(QStringLiteral("CREATE INDEX ix_offers_folded_name ON duzozedoopera USING gin "
+                               "(rukna_fold(drugname) gin_trgm_ops)"));
+        QStringList handed;
+        SetIndexBuilder([&handed](Gateway& gateway, const std::vector<IndexDefinition>& missing) {
+            for (const IndexDefinition& index : missing) {
+                handed << index.name;
+                QVERIFY(!CreateIndex(gateway, index));
+            }
+        });
+        const auto error = EnsureSchema(DbConnection());
+        SetIndexBuilder({});
+        QVERIFY(!error);
+        QCOMPARE(handed, QStringList{QStringLiteral("rukna_drug_names")});
+        QVERIFY(MissingIndexes(DbConnection()).empty());
+        QCOMPARE(db.value(folded, {amoxil}), QStringLiteral("اموكسيل 500"));
+        QCOMPARE(db.value(folded, {rany}), QStringLiteral("راني"));
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = "
+                                         "'ix_offers_folded_name'")),
+                 QStringLiteral("0"));
+        QVERIFY(db.value(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                                        "'ix_drug_names_folded'"))
+                    .contains(QStringLiteral("gin (folded gin_trgm_ops)")));
         QVERIFY(db.errors.isEmpty());
     }
 
@@ -111,7 +144,7 @@ private slots:
         QVERIFY(script.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(script.readAll());
         QVERIFY(text.contains(PostgresFoldExpression(QStringLiteral("$1"))));
-        QVERIFY(text.contains(QStringLiteral("gin (public.rukna_fold(drugname) gin_trgm_ops)")));
+        QVERIFY(text.contains(QStringLiteral("gin (folded gin_trgm_ops)")));
     }
 };
 

@@ -385,5 +385,29 @@ SELECT trigger_is('public', 'duzozedobuy', 'order_lines_notify', 'rukna', 'notif
                   'changes of order lines are announced on the secret channels');
 SELECT hasnt_function('public', 'rukna_notify_order_lines', 'and on no channel anyone can name');
 
+-- The names' dictionary: members read it, only the owner's trigger writes it -------------------
+
+SELECT table_privs_are('rukna', 'drug_names', r,
+                       CASE WHEN r = 'rukna_member' THEN '{SELECT}'::text[] ELSE '{}' END,
+                       r || ' on rukna.drug_names')
+    FROM unnest(ARRAY['rukna_guest', 'rukna_member', 'rukna_operator']) r;
+SELECT function_privs_are('rukna', 'note_drug_names', '{}', r, '{}', r || ' on rukna.note_drug_names')
+    FROM unnest(ARRAY['rukna_guest', 'rukna_member', 'rukna_operator']) r;
+SELECT trigger_is('public', 'duzozedoopera', t, 'rukna', 'note_drug_names', t || ' keeps the dictionary')
+    FROM unnest(ARRAY['offers_drug_names_insert', 'offers_drug_names_update']) t;
+SELECT hasnt_table('public', 'rukna_drug_names', 'no shared-login dictionary stays beside it');
+SELECT lives_ok(format($$SELECT pg_temp.act(%L, %L)$$, :'wh3',
+                       format('INSERT INTO duzozedoopera (drugname, storeid, quant) VALUES (''إبيمول ٥٠٠'', %L, 9)',
+                              :'prefix' || '003')),
+                'a warehouse publishes a name the marketplace did not have');
+SELECT is(pg_temp.answer(:'ph1', $$SELECT folded FROM rukna.drug_names WHERE name = 'إبيمول ٥٠٠'$$), 'ابيمول 500',
+          'every member finds it in the dictionary, folded');
+SELECT throws_ok($$SELECT pg_temp.act('rukna_guest', 'SELECT count(*) FROM rukna.drug_names')$$, '42501', NULL,
+                 'the guest reads no name');
+SELECT throws_ok(format($$SELECT pg_temp.act(%L, %L)$$, :'wh3', s), '42501', NULL, 'a warehouse cannot ' || d)
+    FROM (VALUES ('INSERT INTO rukna.drug_names VALUES (''x'', ''x'')', 'add a name of its own'),
+                 ('UPDATE rukna.drug_names SET folded = ''x''', 'change a folded name'),
+                 ('DELETE FROM rukna.drug_names', 'delete the names')) AS cases(s, d);
+
 SELECT * FROM finish();
 ROLLBACK;
