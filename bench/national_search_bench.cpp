@@ -91,9 +91,14 @@ std::optional<double> Search(Gateway& gateway, const ActingMember& member, Fragm
 }
 
 void PrintPlan(Gateway& gateway, const QString& typed) {
-    const QString sql = QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") +
-                        WithLiterals(OfferSearchSql(gateway, gateway.nameDictionary()),
-                                     {SearchPattern(typed), kCairo}, *gateway.database().driver());
+    const auto statement = PrepareOfferSearch(gateway, kCairo, typed);
+    if (!statement || statement->sql.isEmpty()) {
+        Print(QStringLiteral("    no name holds it: no statement"));
+        return;
+    }
+    const QString sql =
+        QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") +
+        WithLiterals(statement->sql, statement->values, *gateway.database().driver());
     if (auto plan = gateway.select(sql))
         while (plan->next())
             Print(QStringLiteral("    ") + plan->value(0).toString());

@@ -3,6 +3,7 @@
 #include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "data/placeholders.h"
 #include "offers/offer_store.h"
 
 #include <QHash>
@@ -38,14 +39,6 @@ std::vector<PriceListOffer> BlockOffers(const QStringList& lines, BlockReport& r
         }
     }
     return offers;
-}
-
-QString Placeholders(int count, const QString& group) {
-    QStringList groups;
-    groups.reserve(count);
-    for (int i = 0; i < count; ++i)
-        groups.append(group);
-    return groups.join(QLatin1Char(','));
 }
 
 } // namespace

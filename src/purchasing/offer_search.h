@@ -3,6 +3,8 @@
 #include "data/store_result.h"
 
 #include <QString>
+#include <QVariantList>
+#include <optional>
 #include <vector>
 
 struct ActingMember;
@@ -41,6 +43,19 @@ QString ReservedQuantitySql(const Gateway& gateway);
 // dictionary of names (Gateway::nameDictionary) when one is given, else each offer's name
 // is folded as it is read.
 QString OfferSearchSql(const Gateway& gateway, const QString& nameDictionary);
+
+// The statement a search runs, with its bound values; no statement when no offer can match.
+struct OfferSearchStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// The statement of the search for a typed fragment in a governorate. Where the server keeps
+// a dictionary of names, it is asked first which names hold the fragment: the offers of a
+// few names are read through the name index, a common fragment walks the discount index.
+// Nothing when the dictionary could not be read (reported by the gateway).
+std::optional<OfferSearchStatement> PrepareOfferSearch(Gateway& gateway, const QString& governorate,
+                                                       const QString& typed);
 
 // Offers of the member's governorate matching the typed fragment, best discount first.
 // Nothing (and no statement) for an empty fragment.

@@ -3,6 +3,7 @@
 #include "data/acting_member.h"
 #include "data/field_text.h"
 #include "data/gateway.h"
+#include "data/placeholders.h"
 #include "util/member_text.h"
 #include "util/number_text.h"
 #include "util/search_folding.h"
@@ -156,15 +157,13 @@ StoreResult<std::vector<Candidate>> ReadOffers(Gateway& gateway, const QString& 
     std::vector<Candidate> offers;
     for (qsizetype from = 0; from < names.size(); from += kNamesPerStatement) {
         const QStringList chunk = names.mid(from, kNamesPerStatement);
-        QStringList marks;
-        marks.fill(QStringLiteral("?"), chunk.size());
         QVariantList values{governorate};
         for (const QString& name : chunk)
             values.append(name);
         auto query = gateway.select(
             QStringLiteral("SELECT dates, storeid, price, storename, diskout, drugname, quant FROM "
                            "duzozedoopera WHERE mohafaza = ? AND drugname IN (%1)")
-                .arg(marks.join(QStringLiteral(", "))),
+                .arg(Placeholders(chunk.size(), QStringLiteral("?"))),
             values);
         if (!query)
             return std::nullopt;
