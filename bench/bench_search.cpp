@@ -76,8 +76,13 @@ bool BenchSearch(const QString& backend) {
                    First(QStringLiteral("SELECT COUNT(*) FROM duzozedobuy"))));
     const QString governorate = LargestGovernorate();
     const QString typed = FragmentNearOnePercent(governorate);
-    const QVariantList values{SearchPattern(typed), governorate};
-    const QString sql = OfferSearchSql(DbConnection(), DbConnection().nameDictionary());
+    // The statement the search runs (where the server keeps a dictionary of names, after
+    // asking it which names hold the fragment).
+    const auto statement = PrepareOfferSearch(DbConnection(), governorate, typed);
+    if (!statement || statement->sql.isEmpty())
+        return false;
+    const QString& sql = statement->sql;
+    const QVariantList& values = statement->values;
     Print(QStringLiteral("largest governorate %1: %2 offers; \"%3\" matches %4 of them")
               .arg(governorate,
                    First(QStringLiteral("SELECT COUNT(*) FROM duzozedoopera WHERE mohafaza = ?"),
@@ -88,7 +93,7 @@ bool BenchSearch(const QString& backend) {
                              "mohafaza = ?")
                              .arg(DbConnection().dialect().foldedForSearch(
                                  QStringLiteral("drugname"))),
-                         values)));
+                         {SearchPattern(typed), governorate})));
     Print(QStringLiteral("query plan of the search:"));
     PrintPlan(sql, values);
 
@@ -104,15 +109,18 @@ bool BenchSearch(const QString& backend) {
         [&] { screen.showMatchingOffers(); });
     Print(QStringLiteral("%1 offers listed; target at most 1.3x").arg(listed));
 
-    // The folding's own cost: the same statement comparing the names as written, with
-    // only Latin case folded (the search before the folding), against the folded one.
+    // The folding's own cost: the statement that folds each name as it reads it, against the
+    // same statement comparing the names as written, with only Latin case folded (the search
+    // before the folding).
+    const QString foldedSql = OfferSearchSql(DbConnection(), QString());
     const QString folded = DbConnection().dialect().foldedForSearch(QStringLiteral("drugname")) +
                            QStringLiteral(" LIKE ?");
     const QString unfolded =
-        QString(sql).replace(folded, QStringLiteral("LOWER(drugname) LIKE LOWER(?)"));
+        QString(foldedSql).replace(folded, QStringLiteral("LOWER(drugname) LIKE LOWER(?)"));
+    const QVariantList foldedValues{SearchPattern(typed), governorate};
     CompareScenario(
-        QStringLiteral("search_folding"), backend, 30, [&] { RunBare(unfolded, values); },
-        [&] { RunBare(sql, values); });
+        QStringLiteral("search_folding"), backend, 30, [&] { RunBare(unfolded, foldedValues); },
+        [&] { RunBare(foldedSql, foldedValues); });
     Print(QStringLiteral("search_folding: the names as written, then folded; target at most 1.5x"));
     return listed > 0;
 }
