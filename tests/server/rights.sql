@@ -96,6 +96,10 @@ SELECT isnt_member_of('rukna_owner', ARRAY[:'ph1', :'op', 'rukna_guest'], 'no lo
 
 SELECT table_owner_is('public', t, 'rukna_owner', t || ' belongs to rukna_owner')
     FROM unnest(ARRAY['duzozedomydata', 'duzozedoopera', 'duzozedobuy', 'duzozedorawakid']) t;
+SELECT is((SELECT count(DISTINCT o.drugname)::int FROM duzozedoopera o
+           JOIN rukna.drug_names n ON n.name = o.drugname AND n.folded = rukna_fold(o.drugname)),
+          (SELECT count(DISTINCT drugname)::int FROM duzozedoopera),
+          'the set-up put every name the older offers carry in the dictionary, folded');
 SELECT ok(relrowsecurity AND relforcerowsecurity, relname || ': row-level security, forced')
     FROM pg_class WHERE oid IN ('public.duzozedomydata'::regclass, 'public.duzozedoopera'::regclass,
                                 'public.duzozedobuy'::regclass, 'public.duzozedorawakid'::regclass)
