@@ -26,9 +26,16 @@ trap cleanup EXIT
 psql_as postgres postgres -c "CREATE ROLE $owner LOGIN CREATEROLE" -c "CREATE DATABASE $db OWNER $owner"
 psql_as "$owner" "$db" -v prefix="$prefix" -f "$here/older_marketplace.sql"
 before=$(psql_as postgres "$db" -At -f "$here/table_checksum.sql")
+# Two set-ups changing the same group roles at once would fail ("tuple concurrently
+# updated"): while this run's set-ups work, the test programs that set up their own
+# databases wait, as they wait for each other (ServerRolesLock in tests/support).
+coproc ROLES_LOCK { psql_as postgres postgres -At; }
+echo "SELECT 'locked', pg_advisory_lock(7235001);" >&"${ROLES_LOCK[1]}"
+read -r _ <&"${ROLES_LOCK[0]}"
 for run in first second; do
   psql_as "$owner" "$db" -f "$root/sql/server_enforced.sql" 2>&1 | sed "s/^/set-up ($run run): /"
 done
+echo "SELECT pg_advisory_unlock(7235001);" >&"${ROLES_LOCK[1]}"
 after=$(psql_as postgres "$db" -At -f "$here/table_checksum.sql")
 if [ "$before" != "$after" ]; then
   echo "not ok - the set-up changed the tables' rows"; exit 1

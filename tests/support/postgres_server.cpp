@@ -94,7 +94,14 @@ ServerRolesLock::~ServerRolesLock() {
 ServerSetupReport SetUpEnforcedTestDatabase(const ConnectionSettings& owner,
                                             const QString& guestPassword) {
     const ServerRolesLock lock(owner.port);
-    return SetupEnforcedServer(owner, guestPassword);
+    // The guest's password is given once per server: each new verifier has a new salt, and a
+    // PgBouncer that fetched the previous one would refuse the guest of a test running
+    // beside this one.
+    const bool guestHasPassword =
+        SuperuserValue(owner.port, QStringLiteral("postgres"),
+                       QStringLiteral("SELECT rolpassword IS NOT NULL FROM pg_authid WHERE "
+                                      "rolname = 'rukna_guest'")) == QLatin1String("true");
+    return SetupEnforcedServer(owner, guestHasPassword ? QString() : guestPassword);
 }
 
 QString TestGuestPassword() {

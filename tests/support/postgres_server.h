@@ -67,7 +67,7 @@ private:
 };
 
 // Sets up the server-enforced marketplace on a test database as `rukna --setup-server`
-// does, under the roles lock.
+// does, under the roles lock; the guest gets the password unless it has one already.
 ServerSetupReport SetUpEnforcedTestDatabase(const ConnectionSettings& owner,
                                             const QString& guestPassword);
 
