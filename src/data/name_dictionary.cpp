@@ -13,6 +13,7 @@ namespace {
 const char* const kBuild = R"sql(DO $do$
 DECLARE
     triggers_made boolean := false;
+    event text;
 BEGIN
     IF to_regprocedure('rukna_fold(text)') IS NULL THEN
         RETURN;
@@ -38,20 +39,15 @@ BEGIN
         END
         $fn$;
     END IF;
-    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = 'duzozedoopera'::regclass
-                   AND tgname = 'offers_drug_names_insert') THEN
-        CREATE TRIGGER offers_drug_names_insert AFTER INSERT ON duzozedoopera
-            REFERENCING NEW TABLE AS added FOR EACH STATEMENT
-            EXECUTE FUNCTION rukna_note_drug_names();
-        triggers_made := true;
-    END IF;
-    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = 'duzozedoopera'::regclass
-                   AND tgname = 'offers_drug_names_update') THEN
-        CREATE TRIGGER offers_drug_names_update AFTER UPDATE ON duzozedoopera
-            REFERENCING NEW TABLE AS added FOR EACH STATEMENT
-            EXECUTE FUNCTION rukna_note_drug_names();
-        triggers_made := true;
-    END IF;
+    FOREACH event IN ARRAY ARRAY['insert', 'update'] LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = 'duzozedoopera'::regclass
+                       AND tgname = 'offers_drug_names_' || event) THEN
+            EXECUTE format('CREATE TRIGGER %I AFTER %s ON duzozedoopera REFERENCING NEW TABLE '
+                           'AS added FOR EACH STATEMENT EXECUTE FUNCTION rukna_note_drug_names()',
+                           'offers_drug_names_' || event, event);
+            triggers_made := true;
+        END IF;
+    END LOOP;
     -- The triggers lock out writers of the offers until this transaction ends: no offer
     -- comes between them and the names read here.
     IF triggers_made THEN
