@@ -98,12 +98,7 @@ private:
 };
 
 void TestEnforcedLogin::initTestCase() {
-    const auto port = TestServerPort("RUKNA_TEST_PG_PORT");
-    if (!port) {
-        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))
-            QFAIL("no PostgreSQL server: RUKNA_TEST_PG_PORT is not set");
-        QSKIP("no PostgreSQL server: RUKNA_TEST_PG_PORT is not set");
-    }
+    RUKNA_REQUIRE_TEST_SERVER(port);
     port_ = *port;
     database_ = QStringLiteral("rk_login_%1").arg(QCoreApplication::applicationPid());
     owner_ = CreateOwnedDatabase(port_, database_);

@@ -1,4 +1,5 @@
 #include "data/gateway.h"
+#include "support/skip_without_server.h"
 #include "support/test_main.h"
 
 #include <QFile>
@@ -17,9 +18,7 @@ private slots:
             if (qEnvironmentVariableIsEmpty(name)) {
                 const QString why =
                     QStringLiteral("no TLS test server: %1 is not set").arg(QLatin1String(name));
-                if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))
-                    QFAIL(qPrintable(why));
-                QSKIP(qPrintable(why));
+                RUKNA_SKIP_WITHOUT_SERVER(qPrintable(why));
             }
         }
         // The CA file under a name that needs quoting in libpq's connection string.

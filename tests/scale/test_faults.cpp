@@ -3,6 +3,7 @@
 #include "purchasing/order_placement.h"
 #include "scale/worker_runs.h"
 #include "session/current_account.h"
+#include "support/skip_without_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,11 +139,8 @@ private:
 
 #define REQUIRE_SERVER(server)                                                                     \
     ThrowawayServer server;                                                                        \
-    if (server.unavailable()) {                                                                    \
-        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
-            QFAIL(qPrintable(*server.unavailable()));                                              \
-        QSKIP(qPrintable(*server.unavailable()));                                                  \
-    }
+    if (server.unavailable())                                                                      \
+        RUKNA_SKIP_WITHOUT_SERVER(qPrintable(*server.unavailable()));
 
 // The program's connection on the settings, its reports collected.
 void InstallClient(const ConnectionSettings& settings, QStringList& errors) {

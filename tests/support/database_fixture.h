@@ -2,6 +2,7 @@
 
 #include "data/acting_member.h"
 #include "data/connection_settings.h"
+#include "support/skip_without_server.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -91,8 +92,5 @@ ActingMember TestOperator();
 // The same for a backend named by the test.
 #define RUKNA_TEST_DATABASE_OF(name, backend)                                                      \
     TestDatabase name(backend);                                                                    \
-    if (name.unavailable()) {                                                                      \
-        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
-            QFAIL(qPrintable(*name.unavailable()));                                                \
-        QSKIP(qPrintable(*name.unavailable()));                                                    \
-    }
+    if (name.unavailable())                                                                        \
+        RUKNA_SKIP_WITHOUT_SERVER(qPrintable(*name.unavailable()));

@@ -2,6 +2,7 @@
 
 #include "data/connection_settings.h"
 #include "data/server_setup.h"
+#include "support/skip_without_server.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -21,17 +22,18 @@ struct PooledServerPorts {
 };
 std::optional<PooledServerPorts> PooledServer();
 
-// Sets ports to the pooled server's, or skips the test function when there is none (and
-// fails it when RUKNA_REQUIRE_PG is set).
+// Sets port to the throwaway server's, or skips the test function when there is none.
+#define RUKNA_REQUIRE_TEST_SERVER(port)                                                            \
+    const auto port = TestServerPort("RUKNA_TEST_PG_PORT");                                        \
+    if (!port)                                                                                     \
+        RUKNA_SKIP_WITHOUT_SERVER("no PostgreSQL server: RUKNA_TEST_PG_PORT is not set");
+
+// Sets ports to the pooled server's, or skips the test function when there is none.
 #define RUKNA_REQUIRE_POOLED_SERVER(ports)                                                         \
     const auto ports = PooledServer();                                                             \
-    if (!ports) {                                                                                  \
-        const char* why = "no PostgreSQL server with a PgBouncer in front: RUKNA_TEST_PG_PORT "    \
-                          "or RUKNA_TEST_PGBOUNCER_PORT is not set";                               \
-        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
-            QFAIL(why);                                                                            \
-        QSKIP(why);                                                                                \
-    }
+    if (!ports)                                                                                    \
+        RUKNA_SKIP_WITHOUT_SERVER("no PostgreSQL server with a PgBouncer in front: "               \
+                                  "RUKNA_TEST_PG_PORT or RUKNA_TEST_PGBOUNCER_PORT is not set");
 
 // The settings of a login on a database of the server at that port on 127.0.0.1.
 ConnectionSettings TestServerSettings(int port, const QString& database, const QString& user,

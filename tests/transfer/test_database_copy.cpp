@@ -1,4 +1,5 @@
 #include "copy_fixture.h"
+#include "support/skip_without_server.h"
 #include "transfer/database_copy.h"
 
 #include <QDeadlineTimer>
@@ -40,11 +41,8 @@ CopyRun Copy(const QString& from, const QString& to, bool replace = false) {
 }
 
 #define REQUIRE_POSTGRES(fixture)                                                                  \
-    if (const auto why = (fixture).postgresUnavailable()) {                                        \
-        if (qEnvironmentVariableIsSet("RUKNA_REQUIRE_PG"))                                         \
-            QFAIL(qPrintable(*why));                                                               \
-        QSKIP(qPrintable(*why));                                                                   \
-    }
+    if (const auto why = (fixture).postgresUnavailable())                                          \
+        RUKNA_SKIP_WITHOUT_SERVER(qPrintable(*why));
 
 #define COPY_OK(run) QVERIFY2((run).exitCode == 0, qPrintable((run).out + (run).err))
 
